@@ -11,7 +11,7 @@
 // Text crosses the port as Windows-1251, one byte per character both ways, because the unit
 // and everything behind it speak Russian in that code page (a character it cannot hold goes
 // as "?"). Read hands over the raw bytes. Reads never wait; a write waits at most
-// 1000 ms + 100 ms per byte. Failures throw EComPort.
+// 1000 ms + 100 ms per byte. Failures throw EComPort, which names the port.
 //
 // Settings made while the port is closed are only stored; made while it is open, they are
 // applied at once (a new name reopens the port).
@@ -48,9 +48,14 @@ public:
     void ClearBuffer(bool input, bool output);
     // What a wait for arriving bytes can watch; -1 when closed.
     int readableHandle() const { return m_device->readableHandle(); }
+    // The system's error number when the line under the open port is gone (see
+    // SerialDevice::lineFailure); 0 while it stands and while the port is closed.
+    int lineFailure() const { return m_connected ? m_device->lineFailure() : 0; }
 
 private:
     void applyLineIfOpen();
+    // Runs a step of the device; its failure is told with this port's name.
+    template <typename Step> auto named(Step &&step) -> decltype(step());
 
     std::unique_ptr<SerialDevice> m_device;
     QString m_port = QStringLiteral("COM1");
