@@ -722,6 +722,7 @@ void Connection::disconnect()
     // The port object stays held until the next Connect replaces it or the program closes.
     if (port)
         port->Close();
+    stopHoldersCheck();
     // A program closed while this disconnect was under way lets go of the port now.
     if (m_closing)
         releasePort();
@@ -780,11 +781,20 @@ void Connection::dropConnection()
 void Connection::releasePort()
 {
     watchLine(false);
+    stopHoldersCheck();
     // A reader still waiting on the port keeps its own hold on the object; closing it here ends
     // that wait with a port error instead of a read of freed memory.
     if (m_port)
         m_port->Close();
     m_port.reset();
+}
+
+void Connection::stopHoldersCheck()
+{
+    // A check for other holders of a port closed or let go of has nothing left to say: it is
+    // stopped (at its next process) and its thread waited for.
+    if (m_holdersCheck)
+        m_holdersCheck->stop();
 }
 
 void Connection::pause(unsigned milliseconds)

@@ -148,6 +148,7 @@ private:
     // The warning, when another program has the port just opened open too; see
     // LinkEnvironment::checkHoldersAside.
     void checkOtherHolders(const std::shared_ptr<TComPort> &port, const QString &path);
+    void stopHoldersCheck();
     bool dial(const QString &phone);
     // The connection went under us (no carrier, a dead line): not connected at once.
     void dropConnection();

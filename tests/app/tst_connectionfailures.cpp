@@ -139,7 +139,7 @@ QColor colorOfLine(const TForm1 &form, const QString &text)
 }
 
 // What happens between a Connect and the end of its check for other holders of the port.
-enum class BeforeCheckEnds { Nothing, Disconnect, WindowClosed };
+enum class BeforeCheckEnds { Nothing, Disconnect, LineLost, WindowClosed };
 
 enum class Port { Released, ClosedOrReleased };
 
@@ -646,7 +646,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<BeforeCheckEnds>("before");
         QTest::newRow("still connected: said in red") << BeforeCheckEnds::Nothing;
-        QTest::newRow("disconnected first: dropped") << BeforeCheckEnds::Disconnect;
+        QTest::newRow("disconnected first: stopped") << BeforeCheckEnds::Disconnect;
+        QTest::newRow("line lost first: stopped") << BeforeCheckEnds::LineLost;
         QTest::newRow("window closed first: dropped") << BeforeCheckEnds::WindowClosed;
     }
 
@@ -684,10 +685,14 @@ private Q_SLOTS:
             QVERIFY(s.logFile().contains(Cp1251::fromUnicode(warning)));
             return;
         case BeforeCheckEnds::Disconnect:
-            QTest::mouseClick(widget<QPushButton>(*s.form, "Button14"), Qt::LeftButton);
+        case BeforeCheckEnds::LineLost:
+            if (before == BeforeCheckEnds::Disconnect)
+                QTest::mouseClick(widget<QPushButton>(*s.form, "Button14"), Qt::LeftButton);
+            else
+                s.sim.reset(); // the adapter is pulled out
             QTRY_VERIFY(!s.form->portConnected());
-            gate->open = true;
-            QTRY_VERIFY(gate->returned);
+            // Letting go of the port stopped the check and waited for it, the gate still shut.
+            QVERIFY(gate->returned);
             // What the check found has had its turn to arrive.
             QTest::qWait(100);
             QVERIFY(!s.log().contains(warning));
