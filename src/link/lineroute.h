@@ -21,7 +21,7 @@ struct LineRoute
     // 9600 bit/s, 8.3 ms at 1200. A USB adapter hands over what it holds at least every 16 ms
     // (its latency timer), so a reply may arrive in bursts with up to that much between them.
     // Twenty byte times, and never less than 50 ms (three such bursts), cover both: 50 ms at
-    // 4800 bit/s and above, 83 ms at 2400, 167 ms at 1200.
+    // 4800 bit/s and above, 83 ms at 2400, 166 ms at 1200 (whole milliseconds, rounded down).
     //
     // On a data call the bytes also cross the unit's modem, the radio link and ours. The radio
     // link carries them in frames of 20 ms and sends a lost frame again only when its

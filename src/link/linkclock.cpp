@@ -2,10 +2,8 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
-#include <QThread>
 #include <QTimer>
 
-#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -17,16 +15,11 @@ qint64 SteadyLinkClock::elapsedMs() const
 
 void SteadyLinkClock::sleep(int ms)
 {
-    // The pause keeps its length, with the window's events running all along. Without an
-    // application there are no events to run, and no window to keep alive.
-    if (QCoreApplication::instance()) {
-        // A timer may fire a little early: the pause goes on until its length is reached.
-        const qint64 end = elapsedMs() + ms;
-        for (qint64 left = ms; left > 0; left = end - elapsedMs())
-            waitForInput(-1, int(left));
-        return;
-    }
-    QThread::msleep(static_cast<unsigned long>(std::max(ms, 0)));
+    // The pause keeps its length, with the window's events running all along. A timer may fire
+    // a little early: the pause goes on until its length is reached.
+    const qint64 end = elapsedMs() + ms;
+    for (qint64 left = ms; left > 0; left = end - elapsedMs())
+        waitForInput(-1, int(left));
 }
 
 bool SteadyLinkClock::waitForInput(int handle, int ms)
@@ -35,6 +28,8 @@ bool SteadyLinkClock::waitForInput(int handle, int ms)
     // pause alone). Window events run all the while, as they do between the polls. The events
     // are run here rather than in an event loop of its own: such a loop returns at once once
     // the program has been asked to end, and every wait after that would spin.
+    Q_ASSERT_X(QCoreApplication::instance(), "SteadyLinkClock::waitForInput",
+               "the computer's clock waits through the application's events");
     bool readable = false;
     bool paused = false;
     QTimer pause;

@@ -34,7 +34,9 @@ public:
     virtual bool eventDriven() const { return false; }
 };
 
-// The computer's monotonic clock.
+// The computer's monotonic clock. Its waits run the thread's events (a QCoreApplication is
+// made before any connection: every program of ours and every test has one), so the window
+// never stands still in a pause or a reader's wait.
 class SteadyLinkClock : public LinkClock
 {
 public:
