@@ -1,14 +1,19 @@
 #pragma once
 
 // What the benchmark drivers share: the operator who answers Yes to everything, the program's
-// CPU time, the sensors' page with every row changed, and the window's controls found by their
-// object names as the tests find them.
+// CPU time, the sensors' page with every row changed, a window of its own folder, and the
+// window's controls found by their object names as the tests find them.
+#include "app/tform1.h"
 #include "app/userprompt.h"
 #include "devices/sensorsmodel.h"
 #include "protocol/valuewords.h"
 #include "widgetbyname.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <cstdio>
+#include <memory>
 
 #include <sys/resource.h>
 
@@ -57,4 +62,24 @@ inline void changeEverySensor(SensorsModel &sensors)
     }
     sensors.setThreshold(QStringLiteral("3.4"));
     sensors.setSamplePeriod(QStringLiteral("30"));
+}
+
+// A window in the full mode, of its own folder, whose settings file chooses the connection
+// ("line" or "gsm") at 9600 bit/s, with the one port given in its list; shown.
+inline std::unique_ptr<TForm1> makeWindow(const QTemporaryDir &dir, const QString &port,
+                                          const QByteArray &connection)
+{
+    QFile ini(dir.filePath(QStringLiteral("TavixConfig.ini")));
+    ini.open(QIODevice::WriteOnly);
+    ini.write("[GSMSET]\r\nSpeed=9600\r\nPhone=89160000001\r\nTypeConnect=" + connection + "\r\n");
+    ini.close();
+    StartOptions start;
+    start.programDir = dir.path();
+    start.arguments = {QStringLiteral("-pelnax")};
+    start.listPorts = [port] {
+        return QStringList{port};
+    };
+    auto form = std::make_unique<TForm1>(start);
+    form->show();
+    return form;
 }

@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -30,20 +29,8 @@ int main(int argc, char **argv)
     const QString type = args[2];
 
     QTemporaryDir dir;
-    QFile ini(dir.filePath(QStringLiteral("TavixConfig.ini")));
-    ini.open(QIODevice::WriteOnly);
-    ini.write("[GSMSET]\r\nSpeed=9600\r\nPhone=89160000001\r\nTypeConnect=" + type.toLatin1() +
-              "\r\n");
-    ini.close();
-
-    StartOptions options;
-    options.programDir = dir.path();
-    options.arguments = {QStringLiteral("-pelnax")};
-    options.listPorts = [port] {
-        return QStringList{port};
-    };
-    TForm1 form(options);
-    form.show();
+    const std::unique_ptr<TForm1> window = makeWindow(dir, port, type.toLatin1());
+    TForm1 &form = *window;
 
     QElapsedTimer clock;
     qint64 readDoneMs = -1;

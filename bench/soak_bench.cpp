@@ -99,18 +99,8 @@ int main(int argc, char **argv)
     UserPrompt::install(&prompt);
 
     QTemporaryDir dir;
-    QFile ini(dir.filePath(QStringLiteral("TavixConfig.ini")));
-    ini.open(QIODevice::WriteOnly);
-    ini.write("[GSMSET]\r\nSpeed=9600\r\nPhone=89160000001\r\nTypeConnect=gsm\r\n");
-    ini.close();
-    StartOptions options;
-    options.programDir = dir.path();
-    options.arguments = {QStringLiteral("-pelnax")};
-    options.listPorts = [port] {
-        return QStringList{port};
-    };
-    TForm1 form(options);
-    form.show();
+    const std::unique_ptr<TForm1> window = makeWindow(dir, port, "gsm");
+    TForm1 &form = *window;
 
     QTextEdit *logPane = widget<QTextEdit>(form, "LogRichEdit");
     int ticks = 0;

@@ -358,25 +358,6 @@ private:
     std::vector<Row> m_rows;
 };
 
-// A window of its own folder whose settings file chooses the connection.
-std::unique_ptr<TForm1> makeWindow(const QTemporaryDir &dir, const QString &port,
-                                   const QByteArray &connection)
-{
-    QFile ini(dir.filePath(QStringLiteral("TavixConfig.ini")));
-    ini.open(QIODevice::WriteOnly);
-    ini.write("[GSMSET]\r\nSpeed=9600\r\nPhone=89160000001\r\nTypeConnect=" + connection + "\r\n");
-    ini.close();
-    StartOptions start;
-    start.programDir = dir.path();
-    start.arguments = {QStringLiteral("-pelnax")};
-    start.listPorts = [port] {
-        return QStringList{port};
-    };
-    auto form = std::make_unique<TForm1>(start);
-    form->show();
-    return form;
-}
-
 } // namespace
 
 int main(int argc, char **argv)

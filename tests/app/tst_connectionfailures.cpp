@@ -161,6 +161,18 @@ void verifyNotConnected(const Session &s, Port port = Port::Released)
     QVERIFY(!QApplication::overrideCursor());
 }
 
+// An operation that a Disconnect ended while it waited on the unit: its one box says the port
+// is closed, and the window is back to not connected.
+void verifyEndedByDisconnect(const Session &s)
+{
+    QCOMPARE(s.prompt.boxes.size(), 1);
+    QCOMPARE(s.prompt.boxes[0].text,
+             QStringLiteral("Port Not Open\nПорт ") + s.link() +
+                 QStringLiteral(" закрыт: связь с прибором завершена или потеряна. "
+                                "Подключитесь заново."));
+    verifyNotConnected(s, Port::ClosedOrReleased);
+}
+
 qsizetype countOf(const QStringList &lines, const QString &line)
 {
     return std::count(lines.begin(), lines.end(), line);
@@ -414,12 +426,7 @@ private Q_SLOTS:
         read();
         s.form->setEventPointHookForTests({});
         QVERIFY(clicked);
-        QCOMPARE(s.prompt.boxes.size(), 1);
-        QCOMPARE(s.prompt.boxes[0].text,
-                 QStringLiteral("Port Not Open\nПорт ") + s.link() +
-                     QStringLiteral(" закрыт: связь с прибором завершена или потеряна. "
-                                    "Подключитесь заново."));
-        verifyNotConnected(s, Port::ClosedOrReleased);
+        verifyEndedByDisconnect(s);
     }
 
     void shouldEndOperationAsAnyPollWouldWhenReaderEndsUnderDisconnectOrLoss_data()
@@ -485,12 +492,7 @@ private Q_SLOTS:
             verifyNotConnected(s);
         } else {
             // As a Disconnect in any other poll of the reader.
-            QCOMPARE(s.prompt.boxes.size(), 1);
-            QCOMPARE(s.prompt.boxes[0].text,
-                     QStringLiteral("Port Not Open\nПорт ") + s.link() +
-                         QStringLiteral(" закрыт: связь с прибором завершена или потеряна. "
-                                        "Подключитесь заново."));
-            verifyNotConnected(s, Port::ClosedOrReleased);
+            verifyEndedByDisconnect(s);
         }
     }
 

@@ -5,14 +5,10 @@
 // is over, before anything more goes to the modem, and a line lost during one ends it with one
 // line naming the port.
 #include "link/connection.h"
-#include "simulator.h"
-#include "support/recordinglog.h"
 #include "support/simtrace.h"
-#include "unit/unitdata.h"
-#include "unit/unitread.h"
+#include "support/unitsession.h"
 
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -47,64 +43,31 @@ public:
     QList<Pause> pauses;
 };
 
-struct ModemSession
+// A unit behind the modem (or on a line) on the watched clock, with a zero-time timer firing
+// all along, not yet connected.
+struct ModemSession : UnitSession
 {
-    QTemporaryDir dir;
-    std::unique_ptr<Simulator> sim;
-    RecordingLog log;
-    std::shared_ptr<WatchedClock> clock = std::make_shared<WatchedClock>();
-    std::unique_ptr<Connection> connection;
-    UnitData data;
+    std::shared_ptr<WatchedClock> watched = std::make_shared<WatchedClock>();
     QTimer ticker;
-
-    QString tracePath() const { return dir.filePath(QStringLiteral("trace.txt")); }
 
     ModemSession(bool modem, DialResult dial)
     {
-        SimOptions options;
-        options.link = dir.filePath(QStringLiteral("ttySim"));
-        options.modem = modem;
-        options.modemOptions.dial = dial;
-        options.modemOptions.dialDelayMs = 600; // two passes of the dial's countdown
-        options.modemOptions.guardMs = 50;
-        options.traceFile = tracePath();
-        sim = std::make_unique<Simulator>(options);
-        QString error;
-        if (!sim->start(&error))
-            qFatal("simulator: %s", qPrintable(error));
-        LinkEnvironment environment;
-        environment.log = &log;
-        environment.clock = clock;
-        connection = std::make_unique<Connection>(environment);
-        connection->setType(modem ? ConnectionType::GsmModem : ConnectionType::Line);
-        clock->state = [this] {
+        clock = watched;
+        adjustSimulator = [dial](SimOptions &options) {
+            options.modemOptions.dial = dial;
+            options.modemOptions.dialDelayMs = 600; // two passes of the dial's countdown
+        };
+        prepare(modem);
+        watched->state = [this] {
             return connection->state();
         };
-        QObject::connect(&ticker, &QTimer::timeout, [this] { ++clock->timerShots; });
+        QObject::connect(&ticker, &QTimer::timeout, [this] { ++watched->timerShots; });
         ticker.start(0);
     }
 
-    Connection::ConnectResult connect()
-    {
-        Connection::Request request;
-        request.portChosen = true;
-        request.port = dir.filePath(QStringLiteral("ttySim"));
-        request.speedItem = 3;
-        request.phone = QStringLiteral("89160000001");
-        return connection->connect(request, [this] {
-            const std::unique_ptr<UnitLink> link = connection->link();
-            return readAllSettings(*link, data);
-        });
-    }
+    Connection::ConnectResult connect() { return connection->connect(request(), readAll()); }
 
-    ~ModemSession()
-    {
-        ticker.stop();
-        if (connection && connection->isOpen())
-            connection->disconnect();
-        connection.reset();
-        sim.reset();
-    }
+    ~ModemSession() { ticker.stop(); }
 };
 
 QString stateName(S state)
@@ -175,7 +138,7 @@ private Q_SLOTS:
         }
 
         QStringList seen;
-        for (const WatchedClock::Pause &pause : std::as_const(session.clock->pauses)) {
+        for (const WatchedClock::Pause &pause : std::as_const(session.watched->pauses)) {
             seen << QString::number(pause.ms) + u' ' + stateName(pause.state);
             QVERIFY2(pause.timerShots > 0, qPrintable(QStringLiteral("no event during ") +
                                                       seen.join(QStringLiteral(", "))));
@@ -201,7 +164,7 @@ private Q_SLOTS:
         ModemSession session(true, DialResult::Connect);
         QTimer press;
         QObject::connect(&press, &QTimer::timeout, [&session, pause] {
-            if (session.clock->pausing == pause)
+            if (session.watched->pausing == pause)
                 session.connection->cancelConnect();
         });
         press.start(0);
@@ -212,7 +175,7 @@ private Q_SLOTS:
         QCOMPARE(session.connection->state(), S::Idle);
         QVERIFY(!session.connection->isOpen());
         // The pause ran to its end and nothing went to the modem after it.
-        QCOMPARE(session.clock->pauses.size(), pause + 1);
+        QCOMPARE(session.watched->pauses.size(), pause + 1);
         QTest::qWait(200); // anything written has reached the simulator by now
         QCOMPARE(tracedCommands(session.tracePath()), received);
     }
@@ -224,7 +187,7 @@ private Q_SLOTS:
         const QString port = session.dir.filePath(QStringLiteral("ttySim"));
         QTimer pull;
         QObject::connect(&pull, &QTimer::timeout, [&session] {
-            if (session.clock->pausing == 1 && session.sim)
+            if (session.watched->pausing == 1 && session.sim)
                 session.sim.reset();
         });
         pull.start(0);
@@ -237,7 +200,7 @@ private Q_SLOTS:
                  qPrintable(session.log.shown.join(u'\n')));
         QCOMPARE(session.connection->state(), S::Dropped);
         QVERIFY(!session.connection->isOpen());
-        QCOMPARE(session.clock->pauses.size(), 2);
+        QCOMPARE(session.watched->pauses.size(), 2);
     }
 };
 

@@ -53,7 +53,19 @@ struct UnitSession
 
     QString tracePath() const { return dir.filePath(QStringLiteral("trace.txt")); }
 
+    // The unit connected and read: what the tests after the Connect start from.
     void start(bool modem = false, int dropCarrierAfter = 0, int silentAfter = -1)
+    {
+        prepare(modem, dropCarrierAfter, silentAfter);
+        QCOMPARE(connection->connect(request(), readAll()), Connection::ConnectResult::Connected);
+        markTrace();
+        log.shown.clear();
+        log.colors.clear();
+    }
+
+    // The simulator started and the connection made, nothing sent yet: for tests of the
+    // Connect itself.
+    void prepare(bool modem = false, int dropCarrierAfter = 0, int silentAfter = -1)
     {
         SimOptions options;
         options.unitOptions = unitOptions;
@@ -89,19 +101,26 @@ struct UnitSession
         };
         connection = std::make_unique<Connection>(environment);
         connection->setType(modem ? ConnectionType::GsmModem : ConnectionType::Line);
+    }
+
+    // What Connect is asked for: the simulator's port at speedItem, the modem's test number.
+    Connection::Request request() const
+    {
         Connection::Request request;
         request.portChosen = true;
-        request.port = options.link;
+        request.port = dir.filePath(QStringLiteral("ttySim"));
         request.speedItem = speedItem;
         request.phone = QStringLiteral("89160000001");
-        const auto readAll = [this] {
+        return request;
+    }
+
+    // The whole read a Connect ends with.
+    std::function<bool()> readAll()
+    {
+        return [this] {
             const std::unique_ptr<UnitLink> link = connection->link();
             return readAllSettings(*link, data);
         };
-        QCOMPARE(connection->connect(request, readAll), Connection::ConnectResult::Connected);
-        markTrace();
-        log.shown.clear();
-        log.colors.clear();
     }
 
     // What the unit received, one command a line, since the last mark.
