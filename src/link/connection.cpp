@@ -618,6 +618,8 @@ bool Connection::dial(const QString &phone)
     log().write(QStringLiteral("Ответ на набор номера: ") + text.trimmed());
 
     if (ReplyText::contains(text, QStringLiteral("CONNECT"))) {
+        // The call is up from here: a close that comes with the line below ends it as a call.
+        setState(ConnectionState::ReadingAll);
         log().log(QStringLiteral("Соединение по номеру ") + phone + QStringLiteral(" установлено!"),
                   LogColor::Green);
         return true;
