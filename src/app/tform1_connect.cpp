@@ -35,7 +35,8 @@ void TForm1::closeEvent(QCloseEvent *event)
 void TForm1::endSessionOnClose()
 {
     Connection &link = connection();
-    link.setClosing();
+    // A disconnect under way, or a dial with no call up yet, ends the connection by itself.
+    const bool endsByItself = link.beginClosing();
     BusyCursor::show();
     if (m_runner->tickInProgress()) {
         // The tick finishes its exchange, then disconnects and lets go of the port.
@@ -45,10 +46,8 @@ void TForm1::endSessionOnClose()
         });
         return;
     }
-    if (link.disconnecting()) {
-        // A disconnect is already talking to the unit; it lets go of the port when it is done.
+    if (endsByItself)
         return;
-    }
     try {
         link.disconnect();
     } catch (...) {

@@ -286,9 +286,10 @@ void CliTool::interrupt()
 
 void CliTool::sayGoodbye() noexcept
 {
-    if (!m_connection)
+    // A signal lands in the event processing of a wait: a goodbye already under way, or a dial
+    // with no call up yet, ends the connection by itself, and the run goes on to its end there.
+    if (!m_connection || m_connection->beginClosing())
         return;
-    m_connection->setClosing();
     try {
         if (m_connection->isOpen() || m_connection->callUp())
             m_connection->disconnect();

@@ -42,7 +42,8 @@ private:
     int runCommand(const Options &options);
     void interrupt();
     // The goodbye to the unit where the line still works (the hang-up over GSM), and the port
-    // let go of; what fails on the way is let be.
+    // let go of; what fails on the way is let be. A goodbye already under way and a dial with
+    // no call up yet are left to end the connection themselves (Connection::beginClosing).
     void sayGoodbye() noexcept;
     int read(const Options &options);
     int write(const Options &options);

@@ -76,20 +76,37 @@ int LogFile::reopenIfGone()
     // The change lines hold what was typed, passwords included: a log we create is the
     // owner's alone, from its first byte; one that is there keeps its mode. O_APPEND puts
     // every write at the end as it is then, so lines of another writer are never overwritten.
+    // Without waiting: a FIFO put at the path would hold the open until a reader came (and
+    // the retry after a signal would swallow the program's end). Only a regular file is a log.
     int fd;
     do {
-        fd = ::open(m_encodedPath.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY,
-                    0600);
+        fd = ::open(m_encodedPath.constData(),
+                    O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return errno;
+    if (fd < 0) {
+        // A FIFO nobody reads refuses a writer that does not wait.
+        const int error = errno;
+        struct stat atPath
+        {
+        };
+        if (error == ENXIO && ::stat(m_encodedPath.constData(), &atPath) == 0 &&
+            !S_ISREG(atPath.st_mode))
+            return kNotRegularFile;
+        return error;
+    }
     struct stat opened
     {
     };
-    if (::fstat(fd, &opened) != 0) {
+    int flags = 0;
+    if (::fstat(fd, &opened) != 0 || (flags = ::fcntl(fd, F_GETFL)) < 0 ||
+        (S_ISREG(opened.st_mode) && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)) {
         const int error = errno;
         ::close(fd);
         return error;
+    }
+    if (!S_ISREG(opened.st_mode)) {
+        ::close(fd);
+        return kNotRegularFile;
     }
     m_fd = fd;
     m_device = opened.st_dev;
@@ -110,7 +127,9 @@ bool LogFile::append(const QString &message, QString *why) noexcept
             // may be gone by then.
             close();
             if (why)
-                *why = qt_error_string(error);
+                *why = error == kNotRegularFile
+                           ? QStringLiteral("это не обычный файл (канал, устройство или сокет)")
+                           : qt_error_string(error);
             return false;
         }
         return true;

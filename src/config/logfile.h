@@ -12,9 +12,10 @@
 // path is looked up once (a stat, far cheaper than an open and a close): a file moved away or
 // removed meanwhile is let go and a new one made at the path, which gets the line. Another
 // writer of the same file (a second window, tavix-cli) appends whole lines between ours. A file
-// that cannot be written loses the line and disturbs nobody. A new file is made owner-only
-// (0600) in the call that creates it; an existing one keeps its mode. A line is written whole or
-// not at all: a full disk takes back what part of it got in.
+// that cannot be written loses the line and disturbs nobody; so does anything at the path that
+// is not a regular file (a FIFO, a device), which is never waited for. A new file is made
+// owner-only (0600) in the call that creates it; an existing one keeps its mode. A line is written
+// whole or not at all: a full disk takes back what part of it got in.
 class LogFile
 {
 public:
@@ -37,8 +38,9 @@ public:
 
 private:
     // The open file, when it is still the one at the path; else opened afresh. The error
-    // number when it cannot be opened.
+    // number when it cannot be opened, kNotRegularFile when the path holds no regular file.
     int reopenIfGone();
+    static constexpr int kNotRegularFile = -1;
     void close() noexcept;
 
     QString m_path;

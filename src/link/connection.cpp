@@ -414,6 +414,18 @@ void Connection::cancelConnect()
         m_cancelRequested = true;
 }
 
+bool Connection::beginClosing()
+{
+    setClosing();
+    if (disconnecting())
+        return true;
+    if (connecting() && m_linkType == ConnectionType::GsmModem && !callUp()) {
+        cancelConnect();
+        return true;
+    }
+    return false;
+}
+
 void Connection::stopIfCancelled() const
 {
     // A disconnect under way (the window closing meanwhile) runs to its end.
@@ -456,19 +468,20 @@ bool Connection::stillConnectedThrough(const std::shared_ptr<TComPort> &port) co
 
 void Connection::abandonConnect(const QString &why)
 {
-    // A program closed meanwhile has already said goodbye to the unit and let go of the port.
-    if (!m_closing) {
+    // A program closing meanwhile has its own reason to end.
+    if (!m_closing && !why.isEmpty()) {
         // One log line for each line of the reason (a port's failure has a Russian line too).
-        if (!why.isEmpty()) {
-            for (const QString &line : why.split(u'\n'))
-                log().log(line, LogColor::Red);
-        }
-        if (callUp() && isOpen()) {
-            try {
-                disconnect();
-            } catch (...) {
-                // disconnect reports its own failures; the port is let go of below in any case.
-            }
+        for (const QString &line : why.split(u'\n'))
+            log().log(line, LogColor::Red);
+    }
+    // A call still up through the open port is ended as Disconnect ends it. A program closed
+    // during the call has said its goodbye already, and closed the port; one closed during the
+    // dial has not, when the call came up crossing the dial's abandon.
+    if (callUp() && isOpen()) {
+        try {
+            disconnect();
+        } catch (...) {
+            // disconnect reports its own failures; the port is let go of below in any case.
         }
     }
     releasePort();
@@ -605,6 +618,8 @@ bool Connection::dial(const QString &phone)
     log().write(QStringLiteral("Ответ на набор номера: ") + text.trimmed());
 
     if (ReplyText::contains(text, QStringLiteral("CONNECT"))) {
+        // The call is up from here: a close that comes with the line below ends it as a call.
+        setState(ConnectionState::ReadingAll);
         log().log(QStringLiteral("Соединение по номеру ") + phone + QStringLiteral(" установлено!"),
                   LogColor::Green);
         return true;

@@ -135,6 +135,13 @@ public:
     // The program is ending: what is cut short ends quietly.
     bool closing() const { return m_closing; }
     void setClosing() { m_closing = true; }
+    // The program is ending (setClosing), and the connection ends by itself when it can: a
+    // disconnect under way runs to its end and lets go of the port; a Connect over the modem
+    // with no call up yet (the port just opened, the modem's preparation, the dial) is
+    // cancelled, and at its next poll gives up the dial and lets go of the port, as a Disconnect
+    // pressed then ends it: there is no call to end, and the unit was never reached. True then;
+    // false when the caller is to say the goodbye (disconnect) and let go of the port.
+    bool beginClosing();
     TComPort *port() const { return m_port.get(); }
 
     LogSink &log() const { return *m_env.log; }

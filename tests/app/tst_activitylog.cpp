@@ -9,6 +9,10 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 QStringList paneLines(const TForm1 &form)
@@ -278,6 +282,30 @@ private Q_SLOTS:
         QVERIFY(QDir(fixture.dir.path()).mkdir(QStringLiteral("Log.txt")));
         form->activityLog().log(QStringLiteral("lost again"), LogColor::Blue);
         QCOMPARE(paneLines(*form).filter(QStringLiteral("Журнал не записывается")).size(), 2);
+    }
+
+    // A FIFO at Log.txt's place, read by someone: the lines go to the pane only, never into
+    // the FIFO, and the loss is said once.
+    void shouldShowLineWhenFifoStandsForLogFile()
+    {
+        FormFixture fixture;
+        const QByteArray path = QFile::encodeName(fixture.logPath());
+        QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+        const int reader = ::open(path.constData(), O_RDONLY | O_NONBLOCK);
+        QVERIFY(reader >= 0);
+        auto form = fixture.start({});
+        form->activityLog().log(QStringLiteral("still shown"), LogColor::Blue);
+        form->activityLog().log(QStringLiteral("second"), LogColor::Blue);
+        char taken[64];
+        const ssize_t got = ::read(reader, taken, sizeof taken);
+        ::close(reader);
+        const QString said = QStringLiteral("Журнал не записывается в файл ") + fixture.logPath() +
+                             QStringLiteral(": это не обычный файл (канал, устройство или сокет)");
+        const QStringList messages = paneMessages(*form);
+        QVERIFY2(messages.contains(QStringLiteral("still shown")) &&
+                     messages.contains(QStringLiteral("second")) && messages.count(said) == 1,
+                 qPrintable(messages.join(u'|')));
+        QVERIFY(got <= 0);
     }
 
     void shouldAppendAcrossRuns()

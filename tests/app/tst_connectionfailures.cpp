@@ -221,10 +221,13 @@ private Q_SLOTS:
             Session s;
             const std::function<void()> action = prepare(s, scenario);
             bool closed = false;
+            bool noCallYet = false;
             s.form->setEventPointHookForTests([&](const QString &where) {
                 if (closed || pointName(where) != point)
                     return;
                 closed = true;
+                noCallYet = scenario.modem && scenario.stage == Stage::Connect &&
+                            !s.form->modemSessionActive();
                 s.form->close();
             });
             action();
@@ -236,10 +239,10 @@ private Q_SLOTS:
             QVERIFY2(!s.form->modemSessionActive(), qPrintable(point));
             QVERIFY2(!QApplication::overrideCursor(), qPrintable(point));
             QVERIFY2(s.prompt.boxes.isEmpty(), qPrintable(point));
-            QVERIFY2(s.log().contains(QStringLiteral("Завершение соединения...")),
-                     qPrintable(point));
-            // One goodbye to the unit, however many ways asked for it.
-            QVERIFY2(countOf(s.log(), QStringLiteral("Завершение соединения...")) == 1,
+            // One goodbye to the unit, however many ways asked for it; none while the modem is
+            // still being prepared or dials: the dial is given up, the unit never reached.
+            QVERIFY2(countOf(s.log(), QStringLiteral("Завершение соединения...")) ==
+                         (noCallYet ? 0 : 1),
                      qPrintable(point + u'\n' + s.log().join(u'\n')));
         }
     }

@@ -2,6 +2,7 @@
 #include "config/cp1251.h"
 #include "support/formfixture.h"
 #include "support/session.h"
+#include "support/simtrace.h"
 #include "support/widgetbyname.h"
 
 #include <QDialog>
@@ -54,6 +55,42 @@ private Q_SLOTS:
                 .arg(QString::fromLatin1(QTest::currentDataTag()).section(u',', 0, 0));
         QVERIFY(s.logFile().contains(Cp1251::fromUnicode(signalLine)));
         QVERIFY(s.logFile().contains(Cp1251::fromUnicode(goodbye)));
+    }
+
+    // A signal while the modem dials, before any call is up: the Connect ends as a Disconnect
+    // pressed then ends it, the dial given up and the port let go of; there is no call to
+    // escape from and no unit to say goodbye to.
+    void shouldGiveUpDialOnSignal()
+    {
+        Session s;
+        SimOptions options = Session::quickOptions(true);
+        options.modemOptions.dial = DialResult::Silent;
+        options.traceFile = s.dir.filePath(QStringLiteral("trace.txt"));
+        s.start(options, QStringLiteral("gsm"), QStringLiteral("89160000001"));
+        const TerminationSignals closeOnSignal(*s.form);
+        bool signalled = false;
+        s.form->setEventPointHookForTests([&signalled](const QString &where) {
+            if (!signalled && where == QLatin1String("dial")) {
+                signalled = true;
+                ::kill(::getpid(), SIGTERM);
+            }
+        });
+        QTest::mouseClick(widget<QPushButton>(*s.form, "Button12"), Qt::LeftButton);
+        s.form->setEventPointHookForTests({});
+
+        QVERIFY(signalled);
+        QTRY_VERIFY_WITH_TIMEOUT(!s.form->isVisible(), 10000);
+        QVERIFY(!s.form->comPort());
+        QTRY_VERIFY(tracedCommands(options.traceFile).contains(QStringLiteral("ATH")));
+        const QStringList received = tracedCommands(options.traceFile);
+        QVERIFY2(received.indexOf(QStringLiteral("ATD89160000001")) <
+                         received.indexOf(QStringLiteral("ATH")) &&
+                     !received.contains(QStringLiteral("exit")) &&
+                     !received.contains(QStringLiteral("+++")),
+                 qPrintable(received.join(u'|')));
+        QVERIFY(!s.log().contains(QStringLiteral("Завершение соединения...")));
+        QVERIFY(s.logFile().contains(
+            Cp1251::fromUnicode(u"\tНабор номера прерван, модему отправлена команда ATH\r\n")));
     }
 
     void shouldCloseOpenDialogsWithWindow()

@@ -613,6 +613,51 @@ private Q_SLOTS:
         // modem hangs up.
         const QString goodbye = modem ? QStringLiteral("ATH") : QStringLiteral("exit");
         QTRY_VERIFY_WITH_TIMEOUT(f.traced().mid(before).contains(goodbye), 30000);
+        if (modem) {
+            // No call was up: the dial is given up as a cancelled one is, and neither the unit's
+            // goodbye nor the escape from a call goes out.
+            const QStringList after = f.traced().mid(before);
+            QVERIFY2(!after.contains(QStringLiteral("exit")) &&
+                         !after.contains(QStringLiteral("+++")),
+                     qPrintable(after.join(u'|')));
+        }
+    }
+
+    void shouldFinishGoodbyeUnderWayWhenTerminated_data()
+    {
+        QTest::addColumn<bool>("modem");
+        QTest::addColumn<QString>("goodbyeEnd"); // the goodbye's last line: it ran to its end
+        QTest::newRow("direct line")
+            << false << QStringLiteral("Выход из командного режима выполнен некорректно");
+        QTest::newRow("through the modem") << true << QStringLiteral("Cоединение завершено!");
+    }
+
+    // A signal while the run's own goodbye waits for the unit's answer to "exit": that goodbye
+    // runs to its end, no second one starts in the middle of it, and the reason is the signal's.
+    void shouldFinishGoodbyeUnderWayWhenTerminated()
+    {
+        QFETCH(bool, modem);
+        QFETCH(QString, goodbyeEnd);
+        CliFixture f;
+        f.options.unitOptions.replies.insert(QStringLiteral("exit"), QString()); // never answered
+        f.startUnit(modem);
+        QProcess process;
+        f.prepare(process, QStringList{QStringLiteral("read")} + f.portArguments(modem));
+        process.start();
+        QTRY_VERIFY_WITH_TIMEOUT(f.traced().contains(QStringLiteral("exit")), 30000);
+        process.terminate();
+
+        const Run run = CliFixture::finished(process);
+        QCOMPARE(run.exitCode, 1);
+        const QStringList lines = run.err.trimmed().split(u'\n');
+        QCOMPARE(lines.last(), QStringLiteral("tavix-cli: Прервано сигналом SIGTERM"));
+        QVERIFY2(!run.err.contains(QStringLiteral("Ошибка открытия порта!")), qPrintable(run.err));
+        QVERIFY2(run.err.count(QStringLiteral("Завершение соединения...")) == 1 &&
+                     lines.contains(goodbyeEnd),
+                 qPrintable(run.err));
+        if (modem)
+            QTRY_VERIFY_WITH_TIMEOUT(f.traced().contains(QStringLiteral("ATH")), 30000);
+        QCOMPARE(f.traced().count(QStringLiteral("exit")), 1);
     }
 
     // `tavix-cli write ... 2>&1 | head -7`: the reader goes away, and the write goes on to its

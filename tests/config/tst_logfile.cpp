@@ -293,6 +293,45 @@ private Q_SLOTS:
         if (readOnlyFile)
             QCOMPARE(readBytes(logPath()), QByteArray("kept\r\n"));
     }
+
+    void shouldNeverWaitForFifoAtPath_data()
+    {
+        QTest::addColumn<bool>("readerOpen");
+        QTest::newRow("FIFO nobody reads") << false;
+        QTest::newRow("FIFO with a reader") << true;
+    }
+
+    // A FIFO put where Log.txt belongs would hold the open until a reader came, and a reader
+    // would get the lines: the line is lost at once, and why is said. The line is logged in a
+    // child that an alarm ends if it waits.
+    void shouldNeverWaitForFifoAtPath()
+    {
+        QFETCH(bool, readerOpen);
+        const QByteArray path = QFile::encodeName(logPath());
+        QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+        const int reader = readerOpen ? ::open(path.constData(), O_RDONLY | O_NONBLOCK) : -1;
+        QVERIFY(!readerOpen || reader >= 0);
+        const pid_t pid = ::fork();
+        QVERIFY(pid >= 0);
+        if (pid == 0) {
+            ::alarm(30);
+            QString why;
+            const bool appended = LogFile(logPath()).append(QStringLiteral("lost"), &why);
+            const QString refused =
+                QStringLiteral("это не обычный файл (канал, устройство или сокет)");
+            ::_exit(!appended && why == refused ? 0 : 1);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(pid, &status, 0), pid);
+        char taken[64];
+        const ssize_t got = reader >= 0 ? ::read(reader, taken, sizeof taken) : 0;
+        if (reader >= 0)
+            ::close(reader);
+        ::unlink(path.constData());
+        QVERIFY2(WIFEXITED(status), "the line waited for a reader of the FIFO");
+        QCOMPARE(WEXITSTATUS(status), 0);
+        QVERIFY(got <= 0); // nothing went into the FIFO
+    }
 };
 
 QTEST_GUILESS_MAIN(LogFileTest)
