@@ -420,7 +420,10 @@ bool Connection::beginClosing()
     if (disconnecting())
         return true;
     if (connecting() && m_linkType == ConnectionType::GsmModem && !callUp()) {
+        // The goodbye's first line, as at every end of the program; nothing goes to the modem
+        // from here but what gives up the dial.
         cancelConnect();
+        log().log(QStringLiteral("Завершение соединения..."), LogColor::Green);
         return true;
     }
     return false;

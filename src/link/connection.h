@@ -139,8 +139,9 @@ public:
     // disconnect under way runs to its end and lets go of the port; a Connect over the modem
     // with no call up yet (the port just opened, the modem's preparation, the dial) is
     // cancelled, and at its next poll gives up the dial and lets go of the port, as a Disconnect
-    // pressed then ends it: there is no call to end, and the unit was never reached. True then;
-    // false when the caller is to say the goodbye (disconnect) and let go of the port.
+    // pressed then ends it: there is no call to end, and the unit was never reached; the log
+    // still says "Завершение соединения..." as every end of the program does. True then; false
+    // when the caller is to say the goodbye (disconnect) and let go of the port.
     bool beginClosing();
     TComPort *port() const { return m_port.get(); }
 

@@ -230,6 +230,48 @@ private Q_SLOTS:
         QTRY_VERIFY(tracedCommands(options.traceFile).contains(QStringLiteral("exit")));
     }
 
+    // Closed (or ended by a signal) before anything is dialled, the window has nobody to say
+    // goodbye to: the modem is still in command mode. The Connect stops as a cancel stops it,
+    // dialling nothing, instead of sending "exit" to the modem and escaping a call that is not
+    // there.
+    void shouldStopConnectWithoutGoodbyeWhenClosedBeforeDial_data()
+    {
+        QTest::addColumn<QString>("point");
+        QTest::newRow("port just opened") << "log: Соединение по СОМ - порту установлено";
+        QTest::newRow("modem registered") << "log: Модем зарегистрирован в сети!";
+        QTest::newRow("about to dial") << "log: Набор номера...";
+    }
+
+    void shouldStopConnectWithoutGoodbyeWhenClosedBeforeDial()
+    {
+        QFETCH(QString, point);
+        Session s;
+        SimOptions options = Session::quickOptions(true);
+        options.traceFile = s.dir.filePath(QStringLiteral("trace.txt"));
+        s.start(options, QStringLiteral("gsm"), QStringLiteral("89160000001"));
+        bool closed = false;
+        s.form->setEventPointHookForTests([&](const QString &where) {
+            if (closed || where != point)
+                return;
+            closed = true;
+            s.form->close();
+        });
+        QTest::mouseClick(widget<QPushButton>(*s.form, "Button12"), Qt::LeftButton);
+        s.form->setEventPointHookForTests({});
+
+        QVERIFY(closed);
+        QVERIFY(!s.form->isVisible());
+        QVERIFY(!s.form->comPort());
+        QVERIFY(!QApplication::overrideCursor());
+        QCOMPARE(s.log().count(QStringLiteral("Завершение соединения...")), 1);
+        QVERIFY(!s.log().contains(QStringLiteral("Cоединение завершено некорректно!")));
+        const QStringList received = tracedCommands(options.traceFile);
+        QVERIFY2(!received.contains(QStringLiteral("exit")), qPrintable(received.join(u'|')));
+        QVERIFY2(!received.contains(QStringLiteral("+++")), qPrintable(received.join(u'|')));
+        QVERIFY2(!received.contains(QStringLiteral("ATD89160000001")),
+                 qPrintable(received.join(u'|')));
+    }
+
     void shouldKeepDisconnectOffWhenPortDoesNotOpen()
     {
         Session s;

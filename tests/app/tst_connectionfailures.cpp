@@ -239,11 +239,14 @@ private Q_SLOTS:
             QVERIFY2(!s.form->modemSessionActive(), qPrintable(point));
             QVERIFY2(!QApplication::overrideCursor(), qPrintable(point));
             QVERIFY2(s.prompt.boxes.isEmpty(), qPrintable(point));
-            // One goodbye to the unit, however many ways asked for it; none while the modem is
-            // still being prepared or dials: the dial is given up, the unit never reached.
-            QVERIFY2(countOf(s.log(), QStringLiteral("Завершение соединения...")) ==
-                         (noCallYet ? 0 : 1),
+            // One goodbye, however many ways asked for it. While the modem is still being
+            // prepared or dials, there is no call to end: the dial is given up, with no escape
+            // and hang-up waiting on a modem in command mode.
+            QVERIFY2(countOf(s.log(), QStringLiteral("Завершение соединения...")) == 1,
                      qPrintable(point + u'\n' + s.log().join(u'\n')));
+            if (noCallYet)
+                QVERIFY2(!s.log().contains(QStringLiteral("Cоединение завершено некорректно!")),
+                         qPrintable(point + u'\n' + s.log().join(u'\n')));
         }
     }
 

@@ -88,7 +88,7 @@ private Q_SLOTS:
                      !received.contains(QStringLiteral("exit")) &&
                      !received.contains(QStringLiteral("+++")),
                  qPrintable(received.join(u'|')));
-        QVERIFY(!s.log().contains(QStringLiteral("Завершение соединения...")));
+        QCOMPARE(s.log().count(QStringLiteral("Завершение соединения...")), 1);
         QVERIFY(s.logFile().contains(
             Cp1251::fromUnicode(u"\tНабор номера прерван, модему отправлена команда ATH\r\n")));
     }
