@@ -114,6 +114,33 @@ int LogFile::reopenIfGone()
     return 0;
 }
 
+// Why a line could not be written, in the operator's words.
+QString LogFile::reasonOf(int error)
+{
+    switch (error) {
+    case kNotRegularFile:
+        return QStringLiteral("это не обычный файл (канал, устройство или сокет)");
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return QStringLiteral("нет места на диске");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("нет прав на запись в файл или его папку");
+    case EROFS:
+        return QStringLiteral("диск только для чтения");
+    case EISDIR:
+        return QStringLiteral("на месте файла папка");
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("папки файла нет");
+    case EIO:
+        return QStringLiteral("ошибка ввода-вывода, проверьте диск");
+    default:
+        return QStringLiteral("системная ошибка %1").arg(error);
+    }
+}
+
 bool LogFile::append(const QString &message, QString *why) noexcept
 {
     try {
@@ -127,9 +154,7 @@ bool LogFile::append(const QString &message, QString *why) noexcept
             // may be gone by then.
             close();
             if (why)
-                *why = error == kNotRegularFile
-                           ? QStringLiteral("это не обычный файл (канал, устройство или сокет)")
-                           : qt_error_string(error);
+                *why = reasonOf(error);
             return false;
         }
         return true;

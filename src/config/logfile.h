@@ -41,6 +41,7 @@ private:
     // number when it cannot be opened, kNotRegularFile when the path holds no regular file.
     int reopenIfGone();
     static constexpr int kNotRegularFile = -1;
+    static QString reasonOf(int error);
     void close() noexcept;
 
     QString m_path;

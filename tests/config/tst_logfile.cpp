@@ -269,28 +269,36 @@ private Q_SLOTS:
                      .append(QStringLiteral("lost")));
     }
 
+    // A line that cannot be written is lost without disturbing the caller, and why is said in
+    // the operator's words.
     void shouldNotDisturbCallerWhenFileCannotBeWritten_data()
     {
-        QTest::addColumn<bool>("readOnlyFile");
-        QTest::newRow("Log.txt is a folder") << false;
-        QTest::newRow("Log.txt read-only") << true;
+        QTest::addColumn<QString>("obstacle");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("Log.txt is a folder") << "folder" << "на месте файла папка";
+        QTest::newRow("Log.txt read-only") << "read-only" << "нет прав на запись в файл или его папку";
+        QTest::newRow("its folder is gone") << "no folder" << "папки файла нет";
     }
 
     void shouldNotDisturbCallerWhenFileCannotBeWritten()
     {
-        QFETCH(bool, readOnlyFile);
-        if (readOnlyFile) {
+        QFETCH(QString, obstacle);
+        QFETCH(QString, why);
+        QString path = logPath();
+        if (obstacle == QLatin1String("read-only")) {
             if (::geteuid() == 0)
                 QSKIP("root writes read-only files");
             QVERIFY(writeBytes(logPath(), "kept\r\n"));
             QFile::setPermissions(logPath(), QFile::ReadOwner);
-        } else {
+        } else if (obstacle == QLatin1String("folder")) {
             QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("Log.txt")));
+        } else {
+            path = m_dir.filePath(QStringLiteral("gone/Log.txt"));
         }
-        QString why;
-        QVERIFY(!LogFile(logPath()).append(QStringLiteral("lost"), &why));
-        QVERIFY(!why.isEmpty());
-        if (readOnlyFile)
+        QString said;
+        QVERIFY(!LogFile(path).append(QStringLiteral("lost"), &said));
+        QCOMPARE(said, why);
+        if (obstacle == QLatin1String("read-only"))
             QCOMPARE(readBytes(logPath()), QByteArray("kept\r\n"));
     }
 
