@@ -93,9 +93,20 @@ before=$(tree "$root")
 run_and_terminate() {
     local runtime="$work/runtime"
     [ -d "$runtime" ] || mkdir -m 0700 "$runtime"
-    env -i PATH="$PATH" QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$runtime" "$@" \
-        "$root/usr/bin/tavix-config" >"$work/program.log" 2>&1 &
-    pid=$!
+    # The program's status is kept by a subshell that does nothing but wait for it: this
+    # shell's own `wait` can lose a child's status to the command substitutions of the loops
+    # below ("wait_for: No record of process").
+    rm -f "$work/pid" "$work/status"
+    (
+        env -i PATH="$PATH" QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$runtime" "$@" \
+            "$root/usr/bin/tavix-config" >"$work/program.log" 2>&1 &
+        echo $! >"$work/pid"
+        wait $!
+        echo $? >"$work/status"
+    ) &
+    local keeper=$!
+    while [ ! -s "$work/pid" ]; do sleep 0.01; done
+    pid=$(cat "$work/pid")
 
     # The handler is set up once the window exists, before it is shown; the close it asks for
     # runs in the event loop, after the window is up.
@@ -114,8 +125,14 @@ run_and_terminate() {
         ((++tries < 200)) || fail "the program did not end within 10 s of SIGTERM"
         sleep 0.05
     done
-    local status=0
-    wait "$pid" || status=$?
+    tries=0
+    while [ ! -s "$work/status" ]; do
+        ((++tries < 200)) || fail "the program's status never came"
+        sleep 0.05
+    done
+    local status
+    status=$(cat "$work/status")
+    wait "$keeper" 2>/dev/null || true
     pid=
     [ "$status" -eq 0 ] || { cat "$work/program.log"; fail "the program ended with status $status"; }
 }
