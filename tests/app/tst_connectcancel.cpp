@@ -58,9 +58,8 @@ private Q_SLOTS:
     void shouldCancelDialToSilentModemAndHangItUp()
     {
         Session s;
-        SimOptions options = Session::quickOptions(true);
+        SimOptions options = s.tracedOptions(true);
         options.modemOptions.dial = DialResult::Silent;
-        options.traceFile = s.dir.filePath(QStringLiteral("trace.txt"));
         s.start(options, QStringLiteral("gsm"), QStringLiteral("89160000001"));
         CancelAt cancel{QStringLiteral("dial")};
         cancel.attach(s);
@@ -121,9 +120,8 @@ private Q_SLOTS:
     void shouldEndCallLikeDisconnectWhenReadOverModemIsCancelled()
     {
         Session s;
-        SimOptions options = Session::quickOptions(true);
+        SimOptions options = s.tracedOptions(true);
         options.unitOptions.silentAfter = 0;
-        options.traceFile = s.dir.filePath(QStringLiteral("trace.txt"));
         s.start(options, QStringLiteral("gsm"), QStringLiteral("1"));
         CancelAt cancel{QStringLiteral("reader")};
         // The first reader is the modem's answer to ATE0; the settings read comes after the
@@ -169,8 +167,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, modem);
         Session s;
-        SimOptions options = Session::quickOptions(modem);
-        options.traceFile = s.dir.filePath(QStringLiteral("trace.txt"));
+        SimOptions options = s.tracedOptions(modem);
         s.start(options, modem ? QStringLiteral("gsm") : QStringLiteral("line"),
                 modem ? QStringLiteral("1") : QString());
         CancelAt cancel{QStringLiteral("log: Считывание настроек завершено")};
@@ -202,8 +199,7 @@ private Q_SLOTS:
     void shouldEndCallThatCameUpJustBeforeCancel()
     {
         Session s;
-        SimOptions options = Session::quickOptions(true);
-        options.traceFile = s.dir.filePath(QStringLiteral("trace.txt"));
+        SimOptions options = s.tracedOptions(true);
         s.start(options, QStringLiteral("gsm"), QStringLiteral("1"));
         TForm1 *form = s.form.get();
         bool pressed = false;
@@ -246,8 +242,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, point);
         Session s;
-        SimOptions options = Session::quickOptions(true);
-        options.traceFile = s.dir.filePath(QStringLiteral("trace.txt"));
+        SimOptions options = s.tracedOptions(true);
         s.start(options, QStringLiteral("gsm"), QStringLiteral("89160000001"));
         bool closed = false;
         s.form->setEventPointHookForTests([&](const QString &where) {

@@ -187,9 +187,8 @@ private Q_SLOTS:
         QFETCH(QString, lastLine);
         QFETCH(QStringList, lastCommands);
         Session s;
-        SimOptions options = Session::quickOptions(true);
+        SimOptions options = s.tracedOptions(true);
         options.unitOptions.keepCall = unitKeepsCall;
-        options.traceFile = s.dir.filePath(QStringLiteral("trace.txt"));
         s.start(options, QStringLiteral("gsm"), QStringLiteral("1"));
         s.form->setKeepAliveIntervalForTests(600000);
         QTest::mouseClick(widget<QPushButton>(*s.form, "Button12"), Qt::LeftButton);

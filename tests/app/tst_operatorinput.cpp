@@ -250,8 +250,7 @@ private Q_SLOTS:
 
         Session s;
         const bool dialling = field == Field::Phone;
-        SimOptions options = Session::quickOptions(dialling);
-        options.traceFile = s.dir.filePath(QStringLiteral("trace.txt"));
+        SimOptions options = s.tracedOptions(dialling);
         s.start(options, dialling ? QStringLiteral("gsm") : QStringLiteral("line"));
         s.form->show();
         QApplication::setActiveWindow(s.form.get());

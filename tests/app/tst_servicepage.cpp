@@ -70,8 +70,7 @@ private Q_SLOTS:
         QFETCH(QString, reported);
         const QString key = serial ? QStringLiteral("DEVSERIAL") : QStringLiteral("DEVNAME");
         Session s;
-        SimOptions options = Session::quickOptions(false);
-        options.traceFile = s.dir.filePath(QStringLiteral("trace.txt"));
+        SimOptions options = s.tracedOptions(false);
         options.unitOptions.stateFile = s.dir.filePath(QStringLiteral("unit.ini"));
         writeBytes(options.unitOptions.stateFile,
                    Cp1251::fromUnicode(QStringLiteral("[UNIT]\r\n") + key + QStringLiteral("=\"") +

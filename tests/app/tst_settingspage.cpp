@@ -311,8 +311,7 @@ private Q_SLOTS:
         QFETCH(QString, keys);
         QFETCH(bool, toValue);
         Session s;
-        SimOptions options = Session::quickOptions(false);
-        options.traceFile = s.dir.filePath(QStringLiteral("trace.txt"));
+        SimOptions options = s.tracedOptions(false);
         // Values that start with the letters typed: the table's jump would find them.
         options.unitOptions.stateFile = s.dir.filePath(QStringLiteral("unit.ini"));
         writeBytes(options.unitOptions.stateFile,
@@ -537,8 +536,7 @@ private Q_SLOTS:
         // the page's write sends it.
         Session s;
         s.now = kNow;
-        SimOptions options = Session::quickOptions(false);
-        options.traceFile = s.dir.filePath(QStringLiteral("trace.txt"));
+        SimOptions options = s.tracedOptions(false);
         s.start(options, QStringLiteral("line"));
         Trace trace{options.traceFile};
         QTest::mouseClick(widget<QPushButton>(*s.form, "Button12"), Qt::LeftButton);
@@ -558,8 +556,7 @@ private Q_SLOTS:
     {
         Session s;
         s.now = kNow;
-        SimOptions options = Session::quickOptions(false);
-        options.traceFile = s.dir.filePath(QStringLiteral("trace.txt"));
+        SimOptions options = s.tracedOptions(false);
         s.start(options, QStringLiteral("line"));
         Trace trace{options.traceFile};
         QTest::mouseClick(widget<QPushButton>(*s.form, "Button12"), Qt::LeftButton);
@@ -595,8 +592,7 @@ private Q_SLOTS:
         // A GSM call is up: the dialog writes at once, whatever the last full read said.
         Session s;
         s.now = kNow;
-        SimOptions options = Session::quickOptions(true);
-        options.traceFile = s.dir.filePath(QStringLiteral("trace.txt"));
+        SimOptions options = s.tracedOptions(true);
         s.start(options, QStringLiteral("gsm"), QStringLiteral("1"));
         s.form->setKeepAliveIntervalForTests(600000);
         Trace trace{options.traceFile};
@@ -733,9 +729,8 @@ private Q_SLOTS:
         // (and the button the runner holds) is gone, and sends the values of the moment.
         Session s;
         s.now = kNow;
-        SimOptions options = Session::quickOptions(true);
+        SimOptions options = s.tracedOptions(true);
         options.unitOptions.latencyMs = 150;
-        options.traceFile = s.dir.filePath(QStringLiteral("trace.txt"));
         s.start(options, QStringLiteral("gsm"), QStringLiteral("1"));
         Trace trace{options.traceFile};
         s.form->setKeepAliveIntervalForTests(100);

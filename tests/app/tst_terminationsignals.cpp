@@ -63,9 +63,8 @@ private Q_SLOTS:
     void shouldGiveUpDialOnSignal()
     {
         Session s;
-        SimOptions options = Session::quickOptions(true);
+        SimOptions options = s.tracedOptions(true);
         options.modemOptions.dial = DialResult::Silent;
-        options.traceFile = s.dir.filePath(QStringLiteral("trace.txt"));
         s.start(options, QStringLiteral("gsm"), QStringLiteral("89160000001"));
         const TerminationSignals closeOnSignal(*s.form);
         bool signalled = false;

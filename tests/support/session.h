@@ -29,6 +29,7 @@ struct Session
     HoldersCheck::Scan holdersScan;
 
     QString link() const { return dir.filePath(QStringLiteral("ttySim")); }
+    QString tracePath() const { return dir.filePath(QStringLiteral("trace.txt")); }
     QString logPath() const { return dir.filePath(QStringLiteral("Log.txt")); }
 
     // Quick procedures and modem timings, as the tests need them.
@@ -39,6 +40,14 @@ struct Session
         options.unitOptions.stepMs = 30;
         options.modemOptions.dialDelayMs = 150;
         options.modemOptions.guardMs = 50;
+        return options;
+    }
+
+    // The quick options, with every line the simulator receives traced to tracePath().
+    SimOptions tracedOptions(bool modem) const
+    {
+        SimOptions options = quickOptions(modem);
+        options.traceFile = tracePath();
         return options;
     }
 
