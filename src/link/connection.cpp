@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -423,6 +424,7 @@ bool Connection::beginClosing()
         // The goodbye's first line, as at every end of the program; nothing goes to the modem
         // from here but what gives up the dial.
         cancelConnect();
+        m_goodbyeSaid = true;
         log().log(QStringLiteral("Завершение соединения..."), LogColor::Green);
         return true;
     }
@@ -689,7 +691,8 @@ void Connection::disconnect()
     // Before the first line, which lets events run: neither a keep-alive tick nor a page
     // operation may talk in the middle of the goodbye.
     setState(ConnectionState::Disconnecting);
-    log().log(QStringLiteral("Завершение соединения..."), LogColor::Green);
+    if (!std::exchange(m_goodbyeSaid, false))
+        log().log(QStringLiteral("Завершение соединения..."), LogColor::Green);
 
     if (!port || !port->Connected()) {
         log().log(QStringLiteral("СОМ-порт закрыт!"), LogColor::Red);

@@ -196,6 +196,9 @@ private:
     // returns: it is acted on at the next poll of a Connect's wait only.
     bool m_closing = false;
     bool m_cancelRequested = false;
+    // The goodbye's first line, said by a close that gave up the dial: a call that comes up
+    // crossing the close is ended without saying it again.
+    bool m_goodbyeSaid = false;
     int m_readerCalls = 0;
     // The port whose line went, and the line that said so.
     std::weak_ptr<TComPort> m_lostPort;

@@ -226,6 +226,56 @@ private Q_SLOTS:
         QTRY_VERIFY(tracedCommands(options.traceFile).contains(QStringLiteral("exit")));
     }
 
+    // The modem's CONNECT read by the dial's last poll, or crossing the close on the line: the
+    // call is up, and it is ended with one goodbye, said once in the log.
+    void shouldSayGoodbyeOnceWhenClosedAsCallComesUp_data()
+    {
+        QTest::addColumn<bool>("answerReadFirst");
+        QTest::newRow("CONNECT crossing the close") << false;
+        QTest::newRow("CONNECT read by the last poll") << true;
+    }
+
+    void shouldSayGoodbyeOnceWhenClosedAsCallComesUp()
+    {
+        QFETCH(bool, answerReadFirst);
+        Session s;
+        SimOptions options = Session::quickOptions(true);
+        options.traceFile = s.dir.filePath(QStringLiteral("trace.txt"));
+        s.start(options, QStringLiteral("gsm"), QStringLiteral("1"));
+        TForm1 *form = s.form.get();
+        int dialPoints = 0;
+        bool closed = false;
+        bool answerWaiting = false;
+        const auto waitForAnswer = [&] {
+            pollfd line{form->comPort()->readableHandle(), POLLIN, 0};
+            answerWaiting = ::poll(&line, 1, 5000) == 1;
+        };
+        form->setEventPointHookForTests([&](const QString &where) {
+            if (closed || where != QLatin1String("dial"))
+                return;
+            // Read by the next poll: the close comes at the point after it.
+            if (answerReadFirst && ++dialPoints == 1) {
+                waitForAnswer();
+                return;
+            }
+            closed = true;
+            form->close();
+            if (!answerReadFirst)
+                waitForAnswer(); // the modem answers while the close is acted on
+        });
+        QTest::mouseClick(widget<QPushButton>(*s.form, "Button12"), Qt::LeftButton);
+        s.form->setEventPointHookForTests({});
+
+        QVERIFY(closed);
+        QVERIFY(answerWaiting);
+        QVERIFY(!s.form->isVisible());
+        QVERIFY(!s.form->comPort());
+        QTRY_VERIFY(tracedCommands(options.traceFile).contains(QStringLiteral("exit")));
+        QVERIFY2(s.log().count(QStringLiteral("Завершение соединения...")) == 1,
+                 qPrintable(s.log().join(u'|') + u'\n' +
+                            tracedCommands(options.traceFile).join(u'|')));
+    }
+
     // Closed (or ended by a signal) before anything is dialled, the window has nobody to say
     // goodbye to: the modem is still in command mode. The Connect stops as a cancel stops it,
     // dialling nothing, instead of sending "exit" to the modem and escaping a call that is not
