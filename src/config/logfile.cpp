@@ -78,6 +78,13 @@ int LogFile::reopenIfGone()
     // every write at the end as it is then, so lines of another writer are never overwritten.
     // Without waiting: a FIFO put at the path would hold the open until a reader came (and
     // the retry after a signal would swallow the program's end). Only a regular file is a log.
+    // Looked at before the open as well: opening a terminal device would change its lines
+    // (DTR) even though the file is refused at once.
+    struct stat before
+    {
+    };
+    if (::stat(m_encodedPath.constData(), &before) == 0 && !S_ISREG(before.st_mode))
+        return S_ISDIR(before.st_mode) ? EISDIR : kNotRegularFile;
     int fd;
     do {
         fd = ::open(m_encodedPath.constData(),

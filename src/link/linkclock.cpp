@@ -28,8 +28,10 @@ bool SteadyLinkClock::waitForInput(int handle, int ms)
     // pause alone). Window events run all the while, as they do between the polls. The events
     // are run here rather than in an event loop of its own: such a loop returns at once once
     // the program has been asked to end, and every wait after that would spin.
-    Q_ASSERT_X(QCoreApplication::instance(), "SteadyLinkClock::waitForInput",
-               "the computer's clock waits through the application's events");
+    // Without one there are no events to wait through: the wait would never end.
+    if (!QCoreApplication::instance())
+        qFatal("SteadyLinkClock: the computer's clock waits through the application's events; "
+               "make the QCoreApplication first");
     bool readable = false;
     bool paused = false;
     QTimer pause;

@@ -105,12 +105,17 @@ run_and_terminate() {
         echo $? >"$work/status"
     ) &
     local keeper=$!
-    while [ ! -s "$work/pid" ]; do sleep 0.01; done
+    local tries=0
+    while [ ! -s "$work/pid" ]; do
+        ((++tries < 1000)) || fail "the program was not started"
+        sleep 0.01
+    done
     pid=$(cat "$work/pid")
 
     # The handler is set up once the window exists, before it is shown; the close it asks for
     # runs in the event loop, after the window is up.
-    local tries=0 caught=
+    local caught=
+    tries=0
     while :; do
         caught=$(awk '/^SigCgt:/ { print $2 }' "/proc/$pid/status" 2>/dev/null || true)
         [ -n "$caught" ] && (((0x$caught >> (15 - 1)) & 1)) && break
