@@ -91,29 +91,25 @@ int LogFile::reopenIfGone()
                     O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-        // A FIFO nobody reads refuses a writer that does not wait.
+        // A FIFO made at the path since the look (one nobody reads refuses a writer that does
+        // not wait) or a device that is not there: no regular file either way.
         const int error = errno;
-        struct stat atPath
-        {
-        };
-        if (error == ENXIO && ::stat(m_encodedPath.constData(), &atPath) == 0 &&
-            !S_ISREG(atPath.st_mode))
-            return kNotRegularFile;
-        return error;
+        return error == ENXIO ? kNotRegularFile : error;
     }
     struct stat opened
     {
     };
-    int flags = 0;
-    if (::fstat(fd, &opened) != 0 || (flags = ::fcntl(fd, F_GETFL)) < 0 ||
-        (S_ISREG(opened.st_mode) && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)) {
-        const int error = errno;
+    int error = 0;
+    if (::fstat(fd, &opened) != 0)
+        error = errno;
+    else if (!S_ISREG(opened.st_mode))
+        error = kNotRegularFile; // put at the path since the look
+    else if (const int flags = ::fcntl(fd, F_GETFL);
+             flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        error = errno; // lines are written waiting, whole
+    if (error != 0) {
         ::close(fd);
         return error;
-    }
-    if (!S_ISREG(opened.st_mode)) {
-        ::close(fd);
-        return kNotRegularFile;
     }
     m_fd = fd;
     m_device = opened.st_dev;

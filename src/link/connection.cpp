@@ -14,7 +14,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <utility>
 
 namespace {
 
@@ -417,14 +416,13 @@ void Connection::cancelConnect()
 
 bool Connection::beginClosing()
 {
-    setClosing();
+    m_closing = true;
     if (disconnecting())
         return true;
     if (connecting() && m_linkType == ConnectionType::GsmModem && !callUp()) {
         // The goodbye's first line, as at every end of the program; nothing goes to the modem
         // from here but what gives up the dial.
         cancelConnect();
-        m_goodbyeSaid = true;
         log().log(QStringLiteral("Завершение соединения..."), LogColor::Green);
         return true;
     }
@@ -480,11 +478,12 @@ void Connection::abandonConnect(const QString &why)
             log().log(line, LogColor::Red);
     }
     // A call still up through the open port is ended as Disconnect ends it. A program closed
-    // during the call has said its goodbye already, and closed the port; one closed during the
-    // dial has not, when the call came up crossing the dial's abandon.
+    // during the call has said its goodbye already, and closed the port; so a program closing
+    // here was closed during the dial, which beginClosing gave up with the goodbye's first line
+    // said, and the call came up crossing the dial's abandon.
     if (callUp() && isOpen()) {
         try {
-            disconnect();
+            sayGoodbye(/*firstLineSaid=*/m_closing);
         } catch (...) {
             // disconnect reports its own failures; the port is let go of below in any case.
         }
@@ -675,6 +674,11 @@ Reply Connection::readDialAnswer(const std::shared_ptr<TComPort> &port, int limi
 
 void Connection::disconnect()
 {
+    sayGoodbye(false);
+}
+
+void Connection::sayGoodbye(bool firstLineSaid)
+{
     // One disconnect talks through one port object from start to end, and follows the
     // connection type it started with, whatever is clicked while it waits.
     const std::shared_ptr<TComPort> port = m_port;
@@ -691,7 +695,7 @@ void Connection::disconnect()
     // Before the first line, which lets events run: neither a keep-alive tick nor a page
     // operation may talk in the middle of the goodbye.
     setState(ConnectionState::Disconnecting);
-    if (!std::exchange(m_goodbyeSaid, false))
+    if (!firstLineSaid)
         log().log(QStringLiteral("Завершение соединения..."), LogColor::Green);
 
     if (!port || !port->Connected()) {

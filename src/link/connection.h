@@ -134,8 +134,7 @@ public:
     bool isOpen() const;
     // The program is ending: what is cut short ends quietly.
     bool closing() const { return m_closing; }
-    void setClosing() { m_closing = true; }
-    // The program is ending (setClosing), and the connection ends by itself when it can: a
+    // The program is ending, and the connection ends by itself when it can: a
     // disconnect under way runs to its end and lets go of the port; a Connect over the modem
     // with no call up yet (the port just opened, the modem's preparation, the dial) is
     // cancelled, and at its next poll gives up the dial and lets go of the port, as a Disconnect
@@ -157,6 +156,9 @@ private:
     // LinkEnvironment::checkHoldersAside.
     void checkOtherHolders(const std::shared_ptr<TComPort> &port, const QString &path);
     void stopHoldersCheck();
+    // disconnect's steps; the first line left out when a close that gave up the dial has said
+    // it already.
+    void sayGoodbye(bool firstLineSaid);
     bool dial(const QString &phone);
     // The connection went under us (no carrier, a dead line): not connected at once.
     void dropConnection();
@@ -196,9 +198,6 @@ private:
     // returns: it is acted on at the next poll of a Connect's wait only.
     bool m_closing = false;
     bool m_cancelRequested = false;
-    // The goodbye's first line, said by a close that gave up the dial: a call that comes up
-    // crossing the close is ended without saying it again.
-    bool m_goodbyeSaid = false;
     int m_readerCalls = 0;
     // The port whose line went, and the line that said so.
     std::weak_ptr<TComPort> m_lostPort;

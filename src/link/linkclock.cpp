@@ -30,8 +30,11 @@ bool SteadyLinkClock::waitForInput(int handle, int ms)
     // the program has been asked to end, and every wait after that would spin.
     // Without one there are no events to wait through: the wait would never end.
     if (!QCoreApplication::instance())
-        qFatal("SteadyLinkClock: the computer's clock waits through the application's events; "
-               "make the QCoreApplication first");
+        qFatal("%s", QStringLiteral("SteadyLinkClock: часы компьютера ждут, пропуская события "
+                                    "приложения; приложение (QCoreApplication) должно быть "
+                                    "создано раньше соединения")
+                         .toLocal8Bit()
+                         .constData());
     bool readable = false;
     bool paused = false;
     QTimer pause;

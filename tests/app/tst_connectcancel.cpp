@@ -239,8 +239,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, answerReadFirst);
         Session s;
-        SimOptions options = Session::quickOptions(true);
-        options.traceFile = s.dir.filePath(QStringLiteral("trace.txt"));
+        SimOptions options = s.tracedOptions(true);
         s.start(options, QStringLiteral("gsm"), QStringLiteral("1"));
         TForm1 *form = s.form.get();
         int dialPoints = 0;
