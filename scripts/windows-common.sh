@@ -269,6 +269,20 @@ make_wine_prefix() {
     "$WINESERVER" -w 2>/dev/null || true
 }
 
+# WINEPATH and QT_PLUGIN_PATH for programs of build-windows/: Qt from the Qt folder, the MinGW
+# run-time from the compiler's folders.
+with_build_qt() {
+    local dirs=() dll
+    for dll in "$QT_WINDOWS/bin/Qt6Core.dll" $(mingw_runtime_dlls); do
+        dirs+=("$("$WINE" winepath -w "$(dirname "$dll")" 2>/dev/null)")
+    done
+    WINEPATH=$(
+        IFS=';'
+        echo "${dirs[*]}"
+    )
+    export WINEPATH QT_PLUGIN_PATH="$QT_WINDOWS/plugins"
+}
+
 # Runs the zip's programs and the tests under Wine against simulated units.
 check_windows_build() {
     # The Linux simulator, and the Linux tavix-cli whose bytes on the wire the Windows one must
@@ -299,17 +313,9 @@ check_windows_build() {
         fail_check "Wine lists no COM5 under HARDWARE\\DEVICEMAP\\SERIALCOMM"
 
     # 1. The tests, their Qt from the build's Qt folder; the port exchanges go to COM6.
-    local mingw_dirs=() dll
-    for dll in $(mingw_runtime_dlls); do
-        mingw_dirs+=("$("$WINE" winepath -w "$(dirname "$dll")" 2>/dev/null)")
-    done
     (
-        export WINEPATH
-        WINEPATH="$("$WINE" winepath -w "$QT_WINDOWS/bin" 2>/dev/null);$(
-            IFS=';'
-            echo "${mingw_dirs[*]}"
-        )"
-        export QT_PLUGIN_PATH="$QT_WINDOWS/plugins" TAVIX_TEST_COM=COM6
+        with_build_qt
+        export TAVIX_TEST_COM=COM6
         cd "$WINDOWS_BUILD_DIR" && ctest --output-on-failure --timeout 300
     ) || fail_check "tests under Wine"
 
@@ -349,6 +355,18 @@ check_windows_build() {
         fail_check "tavix-cli.exe's backup file differs from the Linux one (above)"
     fi
     [ -f "$app/Log.txt" ] || fail_check "tavix-cli.exe kept no Log.txt beside itself"
+
+    # 4. The window, as tavix-config.exe builds it, connects over COM5, reads the unit into its
+    #    pages and disconnects.
+    local before
+    before=$(trace_lines "$check/windows-trace.txt" | wc -l)
+    (
+        with_build_qt
+        export TAVIX_TEST_COM=COM5
+        "$WINE" "$WINDOWS_BUILD_DIR/tests/app/tst_windowoverport.exe" >"$check/window.log" 2>&1
+    ) || fail_check "the window over COM5 (see $check/window.log)"
+    [ "$(trace_lines "$check/windows-trace.txt" | tail -n +$((before + 1)) | head -1)" = group_info ] ||
+        fail_check "the window's Connect did not read the unit on COM5"
 
     stop_units
     trap - EXIT
