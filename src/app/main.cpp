@@ -1,3 +1,4 @@
+#include "app/logcolors.h"
 #include "app/tavixapplication.h"
 #include "app/terminationsignals.h"
 #include "app/tform1.h"
@@ -14,6 +15,8 @@ int main(int argc, char **argv)
     options.programDir = QCoreApplication::applicationDirPath();
     const FileFolders folders =
         chooseFileFolders(ProgramFolder::inspect(options.programDir), HomeEnvironment::current());
+    if (!folders.note.isEmpty())
+        std::fprintf(stderr, "tavix-config: %s\n", folders.note.toLocal8Bit().constData());
     // Beside the program the folder is there already and keeps its mode. One that cannot be
     // made is said here and again in the window, at its first line that cannot be kept.
     for (const QString &folder : {folders.settingsDir, folders.logDir}) {
@@ -26,6 +29,9 @@ int main(int argc, char **argv)
     options.backupDir = folders.backupDir;
     options.arguments = QCoreApplication::arguments().mid(1);
     TForm1 form(options);
+    // Said in the window as well: a window program on Windows has nobody reading its errors.
+    if (!folders.note.isEmpty())
+        form.activityLog().log(QStringLiteral("Внимание: ") + folders.note, LogColor::Red);
     const TerminationSignals closeOnSignal(form);
     form.show();
     return app.exec();

@@ -2,6 +2,194 @@
 
 #include <QFile>
 
+#ifdef Q_OS_WIN
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <windows.h>
+
+namespace {
+
+constexpr qsizetype kRandomLength = 6;
+const QString kTemporaryInfix = QStringLiteral(".tmp-");
+
+// A handle closed when it goes out of scope.
+class Handle
+{
+public:
+    explicit Handle(HANDLE handle = INVALID_HANDLE_VALUE) : m_handle(handle) {}
+    ~Handle() { close(); }
+    Handle(const Handle &) = delete;
+    Handle &operator=(const Handle &) = delete;
+
+    HANDLE get() const { return m_handle; }
+    bool isOpen() const { return m_handle != INVALID_HANDLE_VALUE; }
+
+    // Closes now and tells whether the close went well.
+    bool close()
+    {
+        const HANDLE handle = m_handle;
+        m_handle = INVALID_HANDLE_VALUE;
+        return handle == INVALID_HANDLE_VALUE || ::CloseHandle(handle);
+    }
+
+    void reset(HANDLE handle)
+    {
+        close();
+        m_handle = handle;
+    }
+
+private:
+    HANDLE m_handle;
+};
+
+std::wstring nativePath(const QString &path)
+{
+    return QDir::toNativeSeparators(path).toStdWString();
+}
+
+bool isMissingError(DWORD error)
+{
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+// Only a file on a disk counts: a device name (COM1, NUL) or a pipe opens as well.
+bool isDiskFile(HANDLE handle)
+{
+    BY_HANDLE_FILE_INFORMATION information{};
+    return ::GetFileType(handle) == FILE_TYPE_DISK &&
+           ::GetFileInformationByHandle(handle, &information) &&
+           !(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool writeAll(HANDLE handle, const QByteArray &bytes)
+{
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        DWORD n = 0;
+        const DWORD chunk = DWORD(std::min<qsizetype>(bytes.size() - written, 1 << 20));
+        if (!::WriteFile(handle, bytes.constData() + written, chunk, &n, nullptr) || n == 0)
+            return false;
+        written += n;
+    }
+    return true;
+}
+
+// A symbolic link stays a link: the file it leads to is the one replaced.
+QString resolveLinks(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isSymLink() ? info.symLinkTarget() : path;
+}
+
+// A writer keeps its temporary file open, deletion not shared, from its creation until just
+// before the move over the target, so a temporary file that can be deleted is one left by a
+// writer that died. The writers of one file take the settings file's lock first, so none
+// cleans up between another's close and its move.
+void removeAbandonedTemporaries(const QString &target)
+{
+    const QFileInfo info(target);
+    const QDir folder = info.dir();
+    const QString prefix = info.fileName() + kTemporaryInfix;
+    const QStringList names =
+        folder.entryList({prefix + QStringLiteral("*")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        if (name.size() != prefix.size() + kRandomLength)
+            continue;
+        ::DeleteFileW(nativePath(folder.filePath(name)).c_str());
+    }
+}
+
+QString randomSuffix()
+{
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString suffix;
+    for (qsizetype i = 0; i < kRandomLength; ++i)
+        suffix += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(62)]);
+    return suffix;
+}
+
+} // namespace
+
+FileContents readFileContents(const QString &path, qint64 maxBytes)
+{
+    const FileContents unreadable{FileContents::Status::Unreadable, {}};
+    // Shared for every kind of access: Notepad or another instance may hold the file.
+    Handle file(::CreateFileW(nativePath(path).c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.isOpen())
+        return isMissingError(::GetLastError()) ? FileContents{FileContents::Status::Missing, {}}
+                                                : unreadable;
+    LARGE_INTEGER size{};
+    if (!isDiskFile(file.get()) || !::GetFileSizeEx(file.get(), &size) || size.QuadPart > maxBytes)
+        return unreadable;
+
+    // The file may grow while it is read; the size is checked as it comes.
+    QByteArray bytes;
+    bytes.reserve(qsizetype(size.QuadPart));
+    char chunk[16384];
+    for (;;) {
+        DWORD n = 0;
+        if (!::ReadFile(file.get(), chunk, sizeof chunk, &n, nullptr) ||
+            bytes.size() + qint64(n) > maxBytes)
+            return unreadable;
+        if (n == 0)
+            break;
+        bytes.append(chunk, n);
+    }
+    return {FileContents::Status::Read, bytes};
+}
+
+bool replaceFileContents(const QString &path, const QByteArray &bytes)
+{
+    const QString target = resolveLinks(path);
+    if (target.isEmpty() || target.endsWith(u'/') || target.endsWith(u'\\'))
+        return false;
+    const std::wstring targetName = nativePath(target);
+
+    const DWORD attributes = ::GetFileAttributesW(targetName.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        // A file marked read-only stays unwritten, as the reference platform leaves it.
+        if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))
+            return false;
+        Handle old(::CreateFileW(targetName.c_str(), FILE_READ_ATTRIBUTES,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!old.isOpen() || !isDiskFile(old.get()))
+            return false;
+    } else if (!isMissingError(::GetLastError())) {
+        return false;
+    }
+
+    removeAbandonedTemporaries(target);
+
+    std::wstring temporary;
+    Handle writer;
+    for (int attempt = 0; attempt < 8 && !writer.isOpen(); ++attempt) {
+        temporary = nativePath(target + kTemporaryInfix + randomSuffix());
+        // Read shared only: nobody deletes or renames it while it is written.
+        writer.reset(::CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                   CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!writer.isOpen() && ::GetLastError() != ERROR_FILE_EXISTS)
+            return false;
+    }
+    if (!writer.isOpen())
+        return false;
+    const bool written = writeAll(writer.get(), bytes) && ::FlushFileBuffers(writer.get());
+    if (!writer.close() || !written ||
+        !::MoveFileExW(temporary.c_str(), targetName.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        ::DeleteFileW(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+#else
+
 #include <cerrno>
 #include <climits>
 #include <optional>
@@ -302,3 +490,5 @@ bool replaceFileContents(const QString &path, const QByteArray &bytes)
     }
     return true;
 }
+
+#endif

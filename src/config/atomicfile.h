@@ -35,5 +35,10 @@ FileContents readFileContents(const QString &path, qint64 maxBytes);
 // The new file is named "<target>.tmp-XXXXXX" and is locked while it is written. Such files
 // that nobody holds locked were left by a writer that died; each call removes them.
 //
+// On Windows the new file is flushed (FlushFileBuffers) and moved over the old one with
+// MoveFileExW (replace, write through); it is held open without delete sharing while it is
+// written, and such files that can be deleted are the leftovers. No mode bits there: the file
+// takes its folder's permissions, as every file the user makes in it.
+//
 // QSaveFile is not used: in Qt 6.4 its commit() reports success after a short write.
 bool replaceFileContents(const QString &path, const QByteArray &bytes);

@@ -4,10 +4,20 @@
 #include <QFile>
 #include <QFileInfo>
 
+#ifdef Q_OS_WIN
+#include <QTemporaryFile>
+
+#include <windows.h>
+// The known folders' ids defined here, not looked for in a library: initguid.h first.
+#include <initguid.h>
+#include <knownfolders.h>
+#include <shlobj.h>
+#else
 #include <cerrno>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -17,6 +27,52 @@ const QString kDesktopEntry = QStringLiteral("../share/applications/tavix-config
 bool isAbsolute(const QString &path)
 {
     return path.startsWith(u'/');
+}
+
+// "C:\..." or "C:/...", or a share "\\server\...": a path that does not hang from the
+// current drive or folder.
+bool isWindowsAbsolute(const QString &path)
+{
+    const bool drive = path.size() >= 3 && path[0].isLetter() && path[0].unicode() < 0x80 &&
+                       path[1] == u':' && (path[2] == u'\\' || path[2] == u'/');
+    const bool share = path.size() >= 3 && (path[0] == u'\\' || path[0] == u'/') &&
+                       (path[1] == u'\\' || path[1] == u'/') && path[2] != u'\\' && path[2] != u'/';
+    return drive || share;
+}
+
+// A Windows path as Qt writes it, with forward slashes, tidied.
+QString windowsFolder(const QString &path)
+{
+    QString forward = path;
+    forward.replace(u'\\', u'/');
+    // A share's leading "//" is kept by hand: cleanPath keeps it only where it runs on Windows.
+    if (forward.startsWith(QStringLiteral("//")))
+        return QStringLiteral("//") + QDir::cleanPath(forward.mid(2));
+    return QDir::cleanPath(forward);
+}
+
+FileFolders chooseWindowsFolders(const QString &programDir, const HomeEnvironment &environment)
+{
+    const bool roaming = isWindowsAbsolute(environment.appData);
+    const bool local = isWindowsAbsolute(environment.localAppData);
+    FileFolders folders{
+        roaming ? windowsFolder(environment.appData) + u'/' + kFolderName : programDir,
+        local ? windowsFolder(environment.localAppData) + u'/' + kFolderName : programDir,
+        (local ? windowsFolder(environment.localAppData) + u'/' + kFolderName : programDir) +
+            QStringLiteral("/backups"),
+        {},
+    };
+    if (!roaming && !local)
+        folders.note = QStringLiteral("не найдены папки пользователя %APPDATA% и %LOCALAPPDATA%: "
+                                      "вместо них используется папка программы %1")
+                           .arg(programDir);
+    else if (!roaming || !local)
+        folders.note =
+            QStringLiteral("не найдена папка пользователя %1: вместо неё используется "
+                           "папка программы %2")
+                .arg(roaming ? QStringLiteral("%LOCALAPPDATA%") : QStringLiteral("%APPDATA%"),
+                     programDir);
+    return folders;
 }
 
 // The home folder the fallbacks hang from; empty when there is none.
@@ -47,6 +103,47 @@ QString ourFolderIn(const QString &base, const QString &programDir)
 
 } // namespace
 
+#ifdef Q_OS_WIN
+
+namespace {
+
+// A known folder's path, else the environment variable's value; empty when neither is there.
+QString knownFolder(REFKNOWNFOLDERID id, const char *variable)
+{
+    PWSTR path = nullptr;
+    QString folder;
+    if (SUCCEEDED(::SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path)) && path)
+        folder = QDir::fromNativeSeparators(QString::fromWCharArray(path));
+    ::CoTaskMemFree(path);
+    if (folder.isEmpty())
+        folder = QDir::fromNativeSeparators(qEnvironmentVariable(variable));
+    return folder;
+}
+
+} // namespace
+
+ProgramFolder ProgramFolder::inspect(const QString &path)
+{
+    ProgramFolder folder;
+    folder.path = path;
+    // Whether a file may be made there, found by making one: the folder's ACL, a read-only
+    // medium or a share decide, and no attribute tells all of them. The file is removed when
+    // the object goes.
+    QTemporaryFile probe(QDir(path).filePath(QStringLiteral("tavix-write-test-XXXXXX.tmp")));
+    folder.writable = QFileInfo(path).isDir() && probe.open();
+    return folder;
+}
+
+HomeEnvironment HomeEnvironment::current()
+{
+    HomeEnvironment environment;
+    environment.appData = knownFolder(FOLDERID_RoamingAppData, "APPDATA");
+    environment.localAppData = knownFolder(FOLDERID_LocalAppData, "LOCALAPPDATA");
+    return environment;
+}
+
+#else
+
 ProgramFolder ProgramFolder::inspect(const QString &path)
 {
     ProgramFolder folder;
@@ -71,13 +168,18 @@ HomeEnvironment HomeEnvironment::current()
     return environment;
 }
 
-FileFolders chooseFileFolders(const ProgramFolder &program, const HomeEnvironment &environment)
+#endif
+
+FileFolders chooseFileFolders(const ProgramFolder &program, const HomeEnvironment &environment,
+                              FolderRules rules)
 {
     const QString backups = QStringLiteral("/backups");
     if (program.writable && !program.installed)
-        return {program.path, program.path, program.path + backups};
+        return {program.path, program.path, program.path + backups, {}};
+    if (rules == FolderRules::Windows)
+        return chooseWindowsFolders(program.path, environment);
     const QString home = homeFolder(environment);
-    return {
+    FileFolders folders{
         ourFolderIn(baseFolder(environment.configHome, home, QStringLiteral(".config")),
                     program.path),
         ourFolderIn(baseFolder(environment.stateHome, home, QStringLiteral(".local/state")),
@@ -85,13 +187,23 @@ FileFolders chooseFileFolders(const ProgramFolder &program, const HomeEnvironmen
         ourFolderIn(baseFolder(environment.dataHome, home, QStringLiteral(".local/share")),
                     program.path) +
             backups,
+        {},
     };
+    if (home.isEmpty() && (!isAbsolute(environment.configHome) ||
+                           !isAbsolute(environment.stateHome) || !isAbsolute(environment.dataHome)))
+        folders.note = QStringLiteral("не найдена домашняя папка пользователя: вместо неё "
+                                      "используется папка программы %1")
+                           .arg(program.path);
+    return folders;
 }
 
 bool makePrivateFolder(const QString &path)
 {
     if (path.isEmpty())
         return false;
+#ifdef Q_OS_WIN
+    return QDir().mkpath(path) && QFileInfo(path).isDir();
+#else
     const QString clean = QDir::cleanPath(QDir(path).absolutePath());
     // From the root down, so each missing parent is made by us, owner-only.
     qsizetype at = 0;
@@ -110,4 +222,5 @@ bool makePrivateFolder(const QString &path)
             break;
     }
     return QFileInfo(clean).isDir();
+#endif
 }

@@ -4,6 +4,141 @@
 
 #include <QFile>
 
+#include <optional>
+
+#ifdef Q_OS_WIN
+
+#include <QDir>
+
+#include <windows.h>
+
+namespace {
+
+// One WriteFile of the whole line at the file's end (the handle appends only). 0, or the
+// system's error number.
+int appendWhole(void *handle, const QByteArray &line)
+{
+    if (line.isEmpty())
+        return 0;
+    DWORD written = 0;
+    if (!::WriteFile(handle, line.constData(), DWORD(line.size()), &written, nullptr))
+        return int(::GetLastError());
+    return written == DWORD(line.size()) ? 0 : int(ERROR_DISK_FULL);
+}
+
+struct FileIdentity
+{
+    quint32 volume = 0;
+    quint64 index = 0;
+};
+
+std::optional<FileIdentity> identityOf(HANDLE handle)
+{
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!::GetFileInformationByHandle(handle, &information))
+        return std::nullopt;
+    return FileIdentity{information.dwVolumeSerialNumber,
+                        (quint64(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+}
+
+// The identity of the file at the path now; nothing when none is there or it cannot be looked
+// at. Opened for its attributes alone, every kind of sharing allowed: the look disturbs nobody.
+std::optional<FileIdentity> identityAt(const std::wstring &path)
+{
+    const HANDLE handle = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    const std::optional<FileIdentity> identity = identityOf(handle);
+    ::CloseHandle(handle);
+    return identity;
+}
+
+} // namespace
+
+LogFile::LogFile(QString path)
+    : m_path(std::move(path)), m_nativePath(QDir::toNativeSeparators(m_path).toStdWString())
+{
+}
+
+LogFile::~LogFile()
+{
+    close();
+}
+
+void LogFile::close() noexcept
+{
+    if (m_handle)
+        ::CloseHandle(m_handle);
+    m_handle = nullptr;
+}
+
+int LogFile::reopenIfGone()
+{
+    // A moved or removed file would go on taking lines nobody looks for: the path is what the
+    // operator opens, so the path's file is the one written.
+    if (m_handle) {
+        const std::optional<FileIdentity> atPath = identityAt(m_nativePath);
+        if (!atPath || atPath->volume != m_volume || atPath->index != m_fileIndex)
+            close();
+    }
+    if (m_handle)
+        return 0;
+    const DWORD attributes = ::GetFileAttributesW(m_nativePath.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return int(ERROR_DIRECTORY);
+    // Appending only: every write goes to the end as it is then, so lines of another writer
+    // are never overwritten. Shared for reading (Notepad), writing (another instance) and
+    // deletion (the file may be moved away while we hold it).
+    const HANDLE handle = ::CreateFileW(m_nativePath.c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return int(::GetLastError());
+    // A device name or a pipe at the path opens as well; only a file on a disk is a log.
+    const std::optional<FileIdentity> opened = identityOf(handle);
+    if (::GetFileType(handle) != FILE_TYPE_DISK || !opened) {
+        ::CloseHandle(handle);
+        return kNotRegularFile;
+    }
+    m_handle = handle;
+    m_volume = opened->volume;
+    m_fileIndex = opened->index;
+    return 0;
+}
+
+// Why a line could not be written, in the operator's words.
+QString LogFile::reasonOf(int error)
+{
+    switch (error) {
+    case kNotRegularFile:
+        return QStringLiteral("это не обычный файл (канал или устройство)");
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return QStringLiteral("нет места на диске");
+    case ERROR_ACCESS_DENIED:
+        return QStringLiteral("нет прав на запись в файл или его папку");
+    case ERROR_WRITE_PROTECT:
+        return QStringLiteral("диск только для чтения");
+    case ERROR_DIRECTORY:
+        return QStringLiteral("на месте файла папка");
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_FILE_NOT_FOUND:
+        return QStringLiteral("папки файла нет");
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return QStringLiteral("файл занят другой программой");
+    case ERROR_CRC:
+    case ERROR_IO_DEVICE:
+        return QStringLiteral("ошибка ввода-вывода, проверьте диск");
+    default:
+        return QStringLiteral("системная ошибка %1").arg(error);
+    }
+}
+
+#else
+
 #include <cerrno>
 
 #include <fcntl.h>
@@ -144,14 +279,21 @@ QString LogFile::reasonOf(int error)
     }
 }
 
+#endif
+
 bool LogFile::append(const QString &message, QString *why) noexcept
 {
     try {
         const QByteArray line =
             message.isEmpty() ? QByteArray() : formatLine(QDateTime::currentDateTime(), message);
         int error = reopenIfGone();
+#ifdef Q_OS_WIN
+        if (error == 0)
+            error = appendWhole(m_handle, line);
+#else
         if (error == 0)
             error = appendWhole(m_fd, line);
+#endif
         if (error != 0) {
             // Opened afresh at the next line: the cause (a full disk, a folder made read-only)
             // may be gone by then.

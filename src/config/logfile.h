@@ -3,7 +3,11 @@
 #include <QDateTime>
 #include <QString>
 
+#include <string>
+
+#ifndef Q_OS_WIN
 #include <sys/types.h>
+#endif
 
 // The file half of the activity log: "Log.txt" beside the program, one line per message,
 // "dd.mm.yy hh:mm:ss:zzz", TAB, the message, CR LF, in Windows-1251. The file is opened for
@@ -16,6 +20,11 @@
 // is not a regular file (a FIFO, a device), which is never waited for. A new file is made
 // owner-only (0600) in the call that creates it; an existing one keeps its mode. A line is written
 // whole or not at all: a full disk takes back what part of it got in.
+//
+// On Windows the file is opened for appending only (FILE_APPEND_DATA), sharing reading, writing
+// and deletion, so the operator may open it in Notepad, another instance may append, and the
+// file may be moved away while the program runs; the file's identity is its volume and file
+// index. Each line is one WriteFile. No mode there: the file takes its folder's permissions.
 class LogFile
 {
 public:
@@ -45,9 +54,17 @@ private:
     void close() noexcept;
 
     QString m_path;
+#ifdef Q_OS_WIN
+    std::wstring m_nativePath;
+    void *m_handle = nullptr; // a HANDLE; none: nullptr
+    // The open file's identity, to tell it from a new file at the path.
+    quint32 m_volume = 0;
+    quint64 m_fileIndex = 0;
+#else
     QByteArray m_encodedPath;
     int m_fd = -1;
     // The open file's identity, to tell it from a new file at the path.
     dev_t m_device = 0;
     ino_t m_inode = 0;
+#endif
 };

@@ -5,8 +5,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifndef Q_OS_WIN
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -25,6 +27,7 @@ ProgramFolder folderAt(Place place)
     return folder;
 }
 
+#ifndef Q_OS_WIN
 int modeOf(const QString &path)
 {
     struct stat status
@@ -34,6 +37,7 @@ int modeOf(const QString &path)
         return -1;
     return int(status.st_mode & 07777);
 }
+#endif
 
 } // namespace
 
@@ -126,10 +130,106 @@ private Q_SLOTS:
         QFETCH(QString, settingsDir);
         QFETCH(QString, logDir);
 
-        const HomeEnvironment environment{home, configHome, stateHome, accountHome};
-        const FileFolders folders = chooseFileFolders(folderAt(place), environment);
+        HomeEnvironment environment;
+        environment.home = home;
+        environment.configHome = configHome;
+        environment.stateHome = stateHome;
+        environment.accountHome = accountHome;
+        const FileFolders folders =
+            chooseFileFolders(folderAt(place), environment, FolderRules::Xdg);
         QCOMPARE(folders.settingsDir, settingsDir);
         QCOMPARE(folders.logDir, logDir);
+        // The program's folder standing in for a user's folder is said; nothing else is. The
+        // data folder is never set here, so without a home the backups' folder is missing.
+        const bool homeless = !home.startsWith(u'/') && !accountHome.startsWith(u'/');
+        const bool standsIn = place != Place::Writable && homeless;
+        QCOMPARE(!folders.note.isEmpty(), standsIn);
+    }
+
+    void shouldChooseWindowsFolders_data()
+    {
+        QTest::addColumn<bool>("writable");
+        QTest::addColumn<QString>("appData");
+        QTest::addColumn<QString>("localAppData");
+        QTest::addColumn<QString>("settingsDir");
+        QTest::addColumn<QString>("logDir");
+        QTest::addColumn<QString>("backupDir");
+        QTest::addColumn<QString>("note");
+
+        const QString zip = QStringLiteral("C:/Users/op/Desktop/tavix");
+        const QString roaming = QStringLiteral("C:\\Users\\op\\AppData\\Roaming");
+        const QString local = QStringLiteral("C:\\Users\\op\\AppData\\Local");
+        const QString settings = QStringLiteral("C:/Users/op/AppData/Roaming/tavix");
+        const QString logs = QStringLiteral("C:/Users/op/AppData/Local/tavix");
+        const QString none;
+
+        // The unpacked zip: everything beside the program
+        QTest::newRow("writable folder")
+            << true << roaming << local << zip << zip << zip + "/backups" << none;
+        QTest::newRow("writable folder, no application data folders")
+            << true << none << none << zip << zip << zip + "/backups" << none;
+
+        // A folder the user may not write in (Program Files)
+        QTest::newRow("read-only folder")
+            << false << roaming << local << settings << logs << logs + "/backups" << none;
+        QTest::newRow("folders with forward slashes")
+            << false << "C:/Users/op/AppData/Roaming"
+            << "C:/Users/op/AppData/Local" << settings << logs << logs + "/backups" << none;
+        QTest::newRow("folders with a separator at the end")
+            << false << roaming + "\\" << local + "\\" << settings << logs << logs + "/backups"
+            << none;
+        QTest::newRow("roaming profile on a share")
+            << false << "\\\\server\\profiles\\op" << local << "//server/profiles/op/tavix" << logs
+            << logs + "/backups" << none;
+
+        // A folder that is not known: the program's folder stands in, and that is said
+        QTest::newRow("no %APPDATA%") << false << none << local << zip << logs << logs + "/backups"
+                                      << "%APPDATA%";
+        QTest::newRow("no %LOCALAPPDATA%")
+            << false << roaming << none << settings << zip << zip + "/backups"
+            << "%LOCALAPPDATA%";
+        QTest::newRow("neither") << false << none << none << zip << zip << zip + "/backups"
+                                 << "%APPDATA% и %LOCALAPPDATA%";
+        QTest::newRow("relative folders") << false << "AppData\\Roaming"
+                                          << "AppData\\Local" << zip << zip << zip + "/backups"
+                                          << "%APPDATA% и %LOCALAPPDATA%";
+        QTest::newRow("folders relative to a drive") << false << "C:AppData"
+                                                     << "C:Local" << zip << zip << zip + "/backups"
+                                                     << "%APPDATA% и %LOCALAPPDATA%";
+        QTest::newRow("POSIX paths") << false << "/home/op/.config"
+                                     << "/home/op/.local" << zip << zip << zip + "/backups"
+                                     << "%APPDATA% и %LOCALAPPDATA%";
+    }
+
+    void shouldChooseWindowsFolders()
+    {
+        QFETCH(bool, writable);
+        QFETCH(QString, appData);
+        QFETCH(QString, localAppData);
+        QFETCH(QString, settingsDir);
+        QFETCH(QString, logDir);
+        QFETCH(QString, backupDir);
+        QFETCH(QString, note);
+
+        ProgramFolder program;
+        program.path = QStringLiteral("C:/Users/op/Desktop/tavix");
+        program.writable = writable;
+        HomeEnvironment environment;
+        // The XDG values play no part on Windows.
+        environment.home = kHome;
+        environment.configHome = QStringLiteral("/x/config");
+        environment.appData = appData;
+        environment.localAppData = localAppData;
+        const FileFolders folders = chooseFileFolders(program, environment, FolderRules::Windows);
+        QCOMPARE(folders.settingsDir, settingsDir);
+        QCOMPARE(folders.logDir, logDir);
+        QCOMPARE(folders.backupDir, backupDir);
+        if (note.isEmpty()) {
+            QCOMPARE(folders.note, QString());
+        } else {
+            QVERIFY2(folders.note.contains(note + u':'), qPrintable(folders.note));
+            QVERIFY2(folders.note.contains(program.path), qPrintable(folders.note));
+        }
     }
 
     void shouldKeepBackupsBesideSettingsOrInDataFolder_data()
@@ -155,9 +255,11 @@ private Q_SLOTS:
         HomeEnvironment environment;
         environment.home = kHome;
         environment.dataHome = dataHome;
-        QCOMPARE(chooseFileFolders(folderAt(place), environment).backupDir, backupDir);
+        QCOMPARE(chooseFileFolders(folderAt(place), environment, FolderRules::Xdg).backupDir,
+                 backupDir);
     }
 
+#ifndef Q_OS_WIN
     void shouldRecogniseInstalledLayout_data()
     {
         QTest::addColumn<QString>("programDir");
@@ -204,10 +306,23 @@ private Q_SLOTS:
         QVERIFY(folder.writable);
     }
 
+#endif
+
+    void shouldSeeWhetherFolderCanBeWritten()
+    {
+        QTemporaryDir root;
+        QCOMPARE(ProgramFolder::inspect(root.path()).writable, true);
+        QCOMPARE(ProgramFolder::inspect(root.filePath(QStringLiteral("missing"))).writable, false);
+        // The look leaves nothing behind.
+        QCOMPARE(
+            QDir(root.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList());
+    }
+
+#ifndef Q_OS_WIN
     void shouldSeeFolderNobodyCanWrite()
     {
         QTemporaryDir root;
-        QCOMPARE(ProgramFolder::inspect(root.filePath(QStringLiteral("missing"))).writable, false);
         if (::geteuid() == 0)
             QSKIP("root writes into any folder, whatever its mode");
         QVERIFY(QFile::setPermissions(root.path(), QFile::ReadOwner | QFile::ExeOwner));
@@ -253,6 +368,7 @@ private Q_SLOTS:
         QVERIFY(!makePrivateFolder(file));
         QVERIFY(!makePrivateFolder(file + "/inner"));
     }
+#endif
 };
 
 QTEST_GUILESS_MAIN(FileFoldersTest)
