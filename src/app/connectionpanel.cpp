@@ -11,7 +11,9 @@
 #include "link/dialing.h"
 #include "link/failuretext.h"
 #include "link/logsink.h"
+#ifndef Q_OS_WIN
 #include "link/portwatcher.h"
+#endif
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -89,6 +91,7 @@ ConnectionPanel::ConnectionPanel(Surroundings surroundings, QWidget *parent)
     connect(m_portList, &QComboBox::activated, this, [this](int index) {
         guarded([this, index] { m_preferredPort = m_portList->itemText(index); });
     });
+#ifndef Q_OS_WIN
     // Device events come in bursts (an adapter's interfaces one by one): one scan after them.
     m_portScanDelay = new QTimer(this);
     m_portScanDelay->setSingleShot(true);
@@ -98,6 +101,7 @@ ConnectionPanel::ConnectionPanel(Surroundings surroundings, QWidget *parent)
     auto *watcher = new SerialPortWatcher(this);
     connect(watcher, &SerialPortWatcher::portsChanged, m_portScanDelay,
             qOverload<>(&QTimer::start));
+#endif
 }
 
 void ConnectionPanel::restoreChoices(const GsmSet::Stored &stored, bool fullMode,

@@ -5,19 +5,34 @@
 
 #include <QApplication>
 
+#ifdef Q_OS_WIN
+#include <QSessionManager>
+#endif
+
 TerminationSignals::TerminationSignals(TForm1 &form)
-    : m_form(&form),
-      m_pipe([this](int signalNumber) { guarded([&] { closeWindow(signalNumber); }); })
+    : m_form(&form), m_pipe([this](int signalNumber) {
+          guarded([&] {
+              closeWindow(QStringLiteral("Получен сигнал %1: программа закрывается")
+                              .arg(TerminationPipe::signalName(signalNumber)));
+          });
+      })
 {
+#ifdef Q_OS_WIN
+    QObject::connect(
+        qApp, &QGuiApplication::commitDataRequest, &m_sessionEnd, [this](QSessionManager &) {
+            guarded([this] {
+                closeWindow(QStringLiteral("Windows завершает сеанс: программа закрывается"));
+            });
+        });
+#endif
 }
 
-void TerminationSignals::closeWindow(int signalNumber)
+void TerminationSignals::closeWindow(const QString &why)
 {
     const QPointer<TForm1> form = m_form;
     if (!form)
         return;
-    form->activityLog().write(QStringLiteral("Получен сигнал %1: программа закрывается")
-                                  .arg(TerminationPipe::signalName(signalNumber)));
+    form->activityLog().write(why);
     // A dialog waiting for an answer would hold the program open until the session is killed:
     // closed, it answers as its Escape does (No, Cancel), and the operation behind it ends.
     QList<QPointer<QWidget>> dialogs;

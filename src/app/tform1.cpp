@@ -39,9 +39,12 @@ enum Tab { SettingsTab = 0, SensorsTab = 1, CorrectorsTab = 2, ServiceTab = 3 };
 TForm1::TForm1(const StartOptions &options, QWidget *parent)
     : QMainWindow(parent), m_options(options)
 {
+    // Each scan starts from the last one's list, which a scan that finds no port list at all
+    // (Windows: no registry key) leaves as it was.
     if (!m_options.listPorts)
-        m_options.listPorts = [] {
-            return listSerialPorts();
+        m_options.listPorts = [ports = QStringList()]() mutable {
+            ListComPorts(ports);
+            return ports;
         };
     if (!m_options.clock)
         m_options.clock = std::make_shared<SteadyLinkClock>();

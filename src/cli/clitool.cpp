@@ -111,6 +111,8 @@ CliTool::CliTool(const QString &programDir) : m_programDir(programDir)
 {
     const FileFolders folders =
         chooseFileFolders(ProgramFolder::inspect(programDir), HomeEnvironment::current());
+    if (!folders.note.isEmpty())
+        printTo(stderr, QStringLiteral("tavix-cli: ") + folders.note);
     makePrivateFolder(folders.settingsDir);
     makePrivateFolder(folders.logDir);
     m_settingsDir = folders.settingsDir;
@@ -132,6 +134,7 @@ QString CliTool::helpText()
         "  tavix-cli write --port ПОРТ [--speed N] [--phone НОМЕР] ФАЙЛ\n"
         "  tavix-cli diff  --port ПОРТ [--speed N] [--phone НОМЕР] ФАЙЛ\n"
         "  tavix-cli --help\n"
+        "  tavix-cli --version\n"
         "\n"
         "read   считывает все настройки прибора и сохраняет их в ФАЙЛ (по умолчанию только\n"
         "       резервная копия в папке backups, как при подключении в конфигураторе).\n"

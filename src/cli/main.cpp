@@ -17,6 +17,11 @@ int main(int argc, char **argv)
     // The last resort: the commands catch what they throw; nothing ever leaves main.
     try {
         QCoreApplication app(argc, argv);
+        // Before the tool is made: the version needs no folder, no settings and no Log.txt.
+        if (QCoreApplication::arguments().mid(1) == QStringList{QStringLiteral("--version")}) {
+            std::printf("tavix-cli %s\n", TAVIX_VERSION);
+            return std::fflush(stdout) == 0 ? CliTool::Success : CliTool::UnitFailed;
+        }
         CliTool tool(QCoreApplication::applicationDirPath());
         return tool.run(QCoreApplication::arguments().mid(1));
     } catch (const std::exception &error) {

@@ -1,5 +1,110 @@
 #include "terminationpipe.h"
 
+#ifdef Q_OS_WIN
+
+#include <QWinEventNotifier>
+
+#include <atomic>
+
+#include <windows.h>
+
+namespace {
+
+// Set by the handler, read by the notifier; made once and kept for the process's life, since
+// a handler thread may still hold them when a TerminationPipe goes.
+HANDLE g_requested = nullptr; // auto-reset
+HANDLE g_finished = nullptr;  // manual-reset: set while nobody listens
+std::atomic<bool> g_listening{false};
+// The last event handled, 0 for none.
+std::atomic<int> g_received{0};
+
+bool endsProcess(DWORD type)
+{
+    return type == CTRL_CLOSE_EVENT || type == CTRL_LOGOFF_EVENT || type == CTRL_SHUTDOWN_EVENT;
+}
+
+BOOL WINAPI onConsoleEvent(DWORD type)
+{
+    if (!g_listening.load())
+        return FALSE; // the default: the process ends
+    g_received = TerminationPipe::kConsoleEventBase + int(type);
+    ::SetEvent(g_requested);
+    // Windows ends the process once this returns: not before the goodbye, which the event loop
+    // says, and which is done when the TerminationPipe goes.
+    if (endsProcess(type))
+        ::WaitForSingleObject(g_finished, INFINITE);
+    return TRUE;
+}
+
+} // namespace
+
+TerminationPipe::TerminationPipe(std::function<void(int)> onSignal)
+    : m_onSignal(std::move(onSignal))
+{
+    Q_ASSERT(!g_listening.load());
+    if (!g_requested)
+        g_requested = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    if (!g_finished)
+        g_finished = ::CreateEventW(nullptr, TRUE, TRUE, nullptr);
+    if (!g_requested || !g_finished)
+        return;
+    ::ResetEvent(g_requested);
+    ::ResetEvent(g_finished);
+    g_received = 0;
+    m_notifier = std::make_unique<QWinEventNotifier>(g_requested);
+    QObject::connect(m_notifier.get(), &QWinEventNotifier::activated, m_notifier.get(),
+                     [this] { readPipe(); });
+    g_listening = true;
+    if (!::SetConsoleCtrlHandler(onConsoleEvent, TRUE)) {
+        g_listening = false;
+        m_notifier.reset();
+        ::SetEvent(g_finished);
+    }
+}
+
+TerminationPipe::~TerminationPipe()
+{
+    if (!m_notifier)
+        return;
+    g_listening = false;
+    ::SetConsoleCtrlHandler(onConsoleEvent, FALSE);
+    m_notifier.reset();
+    // A handler waiting for the goodbye returns now, and Windows ends the process.
+    ::SetEvent(g_finished);
+}
+
+int TerminationPipe::received() const
+{
+    return g_received.load();
+}
+
+void TerminationPipe::readPipe()
+{
+    const int last = g_received.load();
+    if (last != 0 && m_onSignal)
+        m_onSignal(last);
+}
+
+QString TerminationPipe::signalName(int signalNumber)
+{
+    switch (signalNumber - kConsoleEventBase) {
+    case CTRL_C_EVENT:
+        return QStringLiteral("CTRL_C_EVENT");
+    case CTRL_BREAK_EVENT:
+        return QStringLiteral("CTRL_BREAK_EVENT");
+    case CTRL_CLOSE_EVENT:
+        return QStringLiteral("CTRL_CLOSE_EVENT");
+    case CTRL_LOGOFF_EVENT:
+        return QStringLiteral("CTRL_LOGOFF_EVENT");
+    case CTRL_SHUTDOWN_EVENT:
+        return QStringLiteral("CTRL_SHUTDOWN_EVENT");
+    default:
+        return QString::number(signalNumber);
+    }
+}
+
+#else
+
 #include <QSocketNotifier>
 
 #include <atomic>
@@ -96,3 +201,5 @@ QString TerminationPipe::signalName(int signalNumber)
         return QString::number(signalNumber);
     }
 }
+
+#endif

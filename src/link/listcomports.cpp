@@ -7,9 +7,145 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <vector>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+// GUID_DEVCLASS_PORTS defined here, not looked for in a library: initguid.h first.
+// clang-format off
+#include <initguid.h>
+#include <devguid.h>
+// clang-format on
+#include <setupapi.h>
+#else
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#endif
+
+void sortPortNames(QStringList &names)
+{
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+        const int folded = a.compare(b, Qt::CaseInsensitive);
+        return folded != 0 ? folded < 0 : a < b;
+    });
+}
+
+#ifdef Q_OS_WIN
+
+namespace {
+
+// The longest value data taken: a longer one ends the walk like any other error.
+constexpr DWORD kMaxPortNameBytes = 256;
+// The longest value name the registry allows, in characters, with its NUL.
+constexpr DWORD kMaxValueNameChars = 16384;
+
+QString portNameOf(const wchar_t *data, DWORD bytes)
+{
+    const qsizetype chars = qsizetype(bytes / sizeof(wchar_t));
+    qsizetype length = 0;
+    while (length < chars && data[length] != L'\0')
+        ++length;
+    return QString::fromWCharArray(data, length);
+}
+
+} // namespace
+
+std::optional<QStringList> registryPorts()
+{
+    HKEY key = nullptr;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_READ,
+                        &key) != ERROR_SUCCESS)
+        return std::nullopt;
+    QStringList names;
+    std::vector<wchar_t> valueName(kMaxValueNameChars);
+    for (DWORD index = 0;; ++index) {
+        wchar_t data[kMaxPortNameBytes / sizeof(wchar_t) + 1] = {};
+        DWORD nameChars = kMaxValueNameChars;
+        DWORD dataBytes = kMaxPortNameBytes;
+        DWORD type = 0;
+        if (::RegEnumValueW(key, index, valueName.data(), &nameChars, nullptr, &type,
+                            reinterpret_cast<BYTE *>(data), &dataBytes) != ERROR_SUCCESS)
+            break;
+        if (type == REG_SZ || type == REG_EXPAND_SZ)
+            names << portNameOf(data, dataBytes);
+    }
+    ::RegCloseKey(key);
+    sortPortNames(names);
+    return names;
+}
+
+QStringList listSerialPorts()
+{
+    return registryPorts().value_or(QStringList());
+}
+
+void ListComPorts(QStringList &list)
+{
+    if (std::optional<QStringList> ports = registryPorts())
+        list = std::move(*ports);
+}
+
+namespace {
+
+// A text value of a device's registry key; empty when there is none.
+QString textValueOf(HKEY key, const wchar_t *name)
+{
+    wchar_t data[kMaxPortNameBytes / sizeof(wchar_t) + 1] = {};
+    DWORD bytes = kMaxPortNameBytes;
+    DWORD type = 0;
+    if (::RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE *>(data), &bytes) !=
+            ERROR_SUCCESS ||
+        (type != REG_SZ && type != REG_EXPAND_SZ))
+        return {};
+    return portNameOf(data, bytes);
+}
+
+QString friendlyNameOf(HDEVINFO devices, SP_DEVINFO_DATA &device)
+{
+    wchar_t name[512] = {};
+    DWORD type = 0;
+    if (!::SetupDiGetDeviceRegistryPropertyW(devices, &device, SPDRP_FRIENDLYNAME, &type,
+                                             reinterpret_cast<BYTE *>(name),
+                                             sizeof name - sizeof(wchar_t), nullptr) ||
+        type != REG_SZ)
+        return {};
+    return QString::fromWCharArray(name).trimmed();
+}
+
+} // namespace
+
+QString SerialPortInfo::toolTip() const
+{
+    return friendlyName;
+}
+
+SerialPortInfo describeSerialPort(const QString &path)
+{
+    SerialPortInfo info;
+    info.path = path;
+    const HDEVINFO devices =
+        ::SetupDiGetClassDevsW(&GUID_DEVCLASS_PORTS, nullptr, nullptr, DIGCF_PRESENT);
+    if (devices == INVALID_HANDLE_VALUE)
+        return info;
+    SP_DEVINFO_DATA device{};
+    device.cbSize = sizeof device;
+    for (DWORD index = 0; ::SetupDiEnumDeviceInfo(devices, index, &device); ++index) {
+        const HKEY key =
+            ::SetupDiOpenDevRegKey(devices, &device, DICS_FLAG_GLOBAL, 0, DIREG_DEV, KEY_READ);
+        if (key == INVALID_HANDLE_VALUE)
+            continue;
+        const QString portName = textValueOf(key, L"PortName");
+        ::RegCloseKey(key);
+        if (portName.compare(path, Qt::CaseInsensitive) == 0) {
+            info.friendlyName = friendlyNameOf(devices, device);
+            break;
+        }
+    }
+    ::SetupDiDestroyDeviceInfoList(devices);
+    return info;
+}
+
+#else
 
 namespace {
 
@@ -73,10 +209,7 @@ QStringList listSerialPorts(const PortScanRoots &roots)
     addHardwarePorts(roots, ports);
     for (const QString &dir : roots.linkDirs)
         addVirtualPorts(dir, ports);
-    std::sort(ports.begin(), ports.end(), [](const QString &a, const QString &b) {
-        const int folded = a.compare(b, Qt::CaseInsensitive);
-        return folded != 0 ? folded < 0 : a < b;
-    });
+    sortPortNames(ports);
     ports.erase(std::unique(ports.begin(), ports.end()), ports.end());
     return ports;
 }
@@ -171,6 +304,8 @@ SerialPortInfo describeSerialPort(const QString &path, const PortScanRoots &root
     }
     return info;
 }
+
+#endif
 
 PortListUpdate updatePortList(const QStringList &fresh, const QString &current, bool connectionRuns,
                               const QString &preferred)

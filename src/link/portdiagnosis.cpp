@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -14,6 +17,7 @@
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace PortDiagnosis {
 
@@ -70,6 +74,59 @@ constexpr CauseText kTexts[] = {
      u"Внимание: порт %1 открыт также программами %2 (PID %3): их байты смешаются с обменом."},
 };
 
+QString textOf(Cause cause)
+{
+    for (const CauseText &entry : kTexts) {
+        if (entry.cause == cause)
+            return QString::fromUtf16(entry.text);
+    }
+    return {};
+}
+
+#ifdef Q_OS_WIN
+
+// The system's own words for an error number, in its language; the number alone when it has
+// none.
+QString systemMessage(int error)
+{
+    wchar_t *text = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, DWORD(error), 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
+    QString message =
+        length > 0 && text ? QString::fromWCharArray(text, length).trimmed() : QString();
+    ::LocalFree(text);
+    if (message.endsWith(u'.'))
+        message.chop(1);
+    return message.isEmpty() ? QStringLiteral("системная ошибка") : message;
+}
+
+} // namespace
+
+QString diagnoseOpenFailure(const QString &port, EComPort::Code code, int error, const Roots &)
+{
+    if (code == EComPort::OpenFailed) {
+        // A COM port is opened for one program at a time: the refusal means another has it.
+        if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION)
+            return textOf(Cause::HeldByUnknown).arg(port);
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+            error == ERROR_DEV_NOT_EXIST)
+            return textOf(Cause::Gone).arg(port);
+    }
+    return textOf(Cause::Other).arg(port, systemMessage(error), QString::number(error));
+}
+
+std::optional<QString> otherHoldersWarning(const QString &, const Roots &, const std::atomic_bool *)
+{
+    // Nothing to say: Windows opens a COM port for one program only, so once it is ours nobody
+    // else has it.
+    return std::nullopt;
+}
+
+} // namespace PortDiagnosis
+
+#else
+
 // How the texts that list holders name one; several are joined with ", ".
 constexpr char16_t kHolderPlace[] = u"%2 (PID %3)";
 
@@ -91,15 +148,6 @@ constexpr OpenError kOpenErrors[] = {
 };
 
 constexpr char kCh340Vendor[] = "1a86";
-
-QString textOf(Cause cause)
-{
-    for (const CauseText &entry : kTexts) {
-        if (entry.cause == cause)
-            return QString::fromUtf16(entry.text);
-    }
-    return {};
-}
 
 Cause openCauseOf(int error)
 {
@@ -392,3 +440,5 @@ std::optional<QString> otherHoldersWarning(const QString &port, const Roots &roo
 }
 
 } // namespace PortDiagnosis
+
+#endif

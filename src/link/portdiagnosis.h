@@ -13,6 +13,11 @@
 // not in, another program (often ModemManager) holds it, the adapter was pulled out or renamed,
 // or brltty took a CH340 adapter for a braille display. Everything is read from the system's
 // own folders, so tests point them at trees of their own.
+//
+// On Windows only the error number speaks (the roots play no part): access denied is a port
+// another program has, a missing file a port that is not there, anything else the system's own
+// words. Another program can never have the port open alongside ours, so the warning about other
+// holders has nothing to say there.
 namespace PortDiagnosis {
 
 struct Roots
@@ -23,6 +28,7 @@ struct Roots
     QString dev = QStringLiteral("/dev");
 };
 
+#ifndef Q_OS_WIN
 struct Holder
 {
     qint64 pid = 0;
@@ -46,6 +52,7 @@ qint64 brlttyPid(const Roots &roots = {});
 // True when the port is a tty of a CH340-type USB adapter (vendor 1a86), or when the port is
 // gone while such an adapter is plugged in: brltty claims those adapters and their tty goes.
 bool isCh340Port(const QString &port, const Roots &roots = {});
+#endif
 
 // The log line that says why the port could not be opened and what to do about it. port is
 // the path as the operator chose it; code and error what the open threw (EComPort's winCode

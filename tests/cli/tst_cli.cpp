@@ -776,6 +776,20 @@ private Q_SLOTS:
                                  "--phone", "-o", "Коды завершения"})
             QVERIFY2(run.out.contains(QString::fromUtf8(part)), part);
     }
+
+    void shouldSayVersionWithoutTouchingAnyFile()
+    {
+        CliFixture f;
+        const QStringList before =
+            QDir(f.dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const Run run = f.cli({QStringLiteral("--version")});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, QStringLiteral("tavix-cli " TAVIX_VERSION "\n"));
+        QCOMPARE(run.err, QString());
+        QCOMPARE(
+            QDir(f.dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            before);
+    }
 };
 
 QTEST_GUILESS_MAIN(CliTest)
