@@ -20,6 +20,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<std::function<void()>>("failing");
         QTest::addColumn<QStringList>("lines");
+#ifndef Q_OS_WIN
+        // The system's error numbers are errno's: on Windows they are the system's own, and
+        // these two lines are said from those.
         QTest::newRow("a port whose adapter was pulled out")
             << std::function<void()>([] {
                    EComPort error(EComPort::WriteFailed, ENODEV);
@@ -35,6 +38,7 @@ private Q_SLOTS:
             << QStringList{"Unable to write to /data/TavixConfig.ini",
                            "Не удалось сохранить файл настроек: нет места на диске в /data. "
                            "Освободите место и повторите."};
+#endif
         QTest::newRow("something that is no exception of ours")
             << std::function<void()>([] { throw 42; })
             << QStringList{"Неизвестная ошибка",

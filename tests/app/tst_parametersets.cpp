@@ -315,7 +315,8 @@ private Q_SLOTS:
         QCOMPARE(prompt.boxes.size(), 2);
         QCOMPARE(prompt.boxes[1].kind, QStringLiteral("error"));
         QCOMPARE(prompt.boxes[1].text,
-                 QStringLiteral("Unable to write to ") + QDir(fixture.iniPath()).absolutePath() +
+                 QStringLiteral("Unable to write to ") +
+                     QDir::toNativeSeparators(QDir(fixture.iniPath()).absolutePath()) +
                      QStringLiteral("\nФайл настроек не изменён: значение «ftp\\nuser» ключа "
                                     "FTP_LOGIN (раздел PARAMS) нельзя сохранить: в нём есть "
                                     "перевод строки."));
@@ -343,7 +344,8 @@ private Q_SLOTS:
         QTest::mouseClick(widget<QToolButton>(*form, "ButtonDefVals"), Qt::LeftButton);
         QCOMPARE(covered(*form, Sensors).mid(0, 3),
                  (QStringList{"Размыкание", "Передать СМС", ""}));
-        const QString notice = QStringLiteral("Файл ") + fixture.iniPath() +
+        const QString notice = QStringLiteral("Файл ") +
+                               QDir::toNativeSeparators(fixture.iniPath()) +
                                QStringLiteral(" прочитан в кодировке UTF-8");
         QCOMPARE(widget<QTextEdit>(*form, "LogRichEdit")->toPlainText().contains(notice), utf8);
     }
@@ -360,7 +362,8 @@ private Q_SLOTS:
         QCOMPARE(prompt.boxes.size(), 2);
         QCOMPARE(prompt.boxes[1].kind, QStringLiteral("error"));
         QCOMPARE(prompt.boxes[1].text,
-                 QStringLiteral("Unable to write to ") + QDir(fixture.iniPath()).absolutePath() +
+                 QStringLiteral("Unable to write to ") +
+                     QDir::toNativeSeparators(QDir(fixture.iniPath()).absolutePath()) +
                      QStringLiteral("\nНе удалось сохранить файл настроек: нет места на диске, нет "
                                     "прав на запись в его папку или значение нельзя сохранить в "
                                     "файле."));

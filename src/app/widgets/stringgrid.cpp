@@ -50,6 +50,9 @@ void StringGrid::setColumnWidths(const QList<int> &widths)
 
 void StringGrid::setRowHeights(int height)
 {
+    // The style's least row height (larger on Windows than a selector there) must not hold
+    // the rows above their selectors' height.
+    verticalHeader()->setMinimumSectionSize(height);
     verticalHeader()->setDefaultSectionSize(height);
     for (int r = 0; r < rowCount(); ++r)
         setRowHeight(r, height);
