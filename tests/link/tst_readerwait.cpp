@@ -24,8 +24,9 @@ private:
     {
         m_polls = 0;
         ReaderContext waiting{m_clock, [this] { ++m_polls; }, {}};
-        waiting.waitForInput = [this](int ms) {
-            return m_clock.waitForInput(m_port->readableHandle(), ms);
+        const std::shared_ptr<ArrivalWatch> watch = m_port->watchArrivals();
+        waiting.waitForInput = [this, watch](int ms) {
+            return m_clock.waitForInput(watch.get(), ms);
         };
         return waiting;
     }
