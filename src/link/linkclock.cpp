@@ -40,7 +40,14 @@ bool SteadyLinkClock::waitForInput(ArrivalWatch *watch, int ms)
     bool paused = false;
     QTimer pause;
     pause.setSingleShot(true);
+#ifdef Q_OS_WIN
+    // A precise timer of Qt's Windows event dispatcher does not end a wait for more events
+    // under Wine: the wait would never end. A coarse one is at most 5 % off, and a pause goes
+    // on until its length is reached.
+    pause.setTimerType(Qt::CoarseTimer);
+#else
     pause.setTimerType(Qt::PreciseTimer);
+#endif
     QObject::connect(&pause, &QTimer::timeout, [&paused] { paused = true; });
     // The watch is the caller's; whatever the events do, it is not touched once it is gone.
     const QPointer<ArrivalWatch> arrived = watch;

@@ -23,6 +23,9 @@ constexpr DWORD kWatchedEvents = EV_RXCHAR | EV_ERR | EV_BREAK;
 // A write is ended by the driver's write time-outs; should a driver not keep them, the wait
 // gives up this long after them and cancels the write.
 constexpr DWORD kWriteGraceMs = 1000;
+// A read asks only for bytes already queued and ends at once; should it not, it is cancelled
+// after this long.
+constexpr DWORD kReadGraceMs = 500;
 
 BYTE byteSizeOf(DataBits bits)
 {
@@ -450,26 +453,9 @@ QByteArray Win32SerialDevice::read(qsizetype maxBytes)
     if (!isOpen())
         throw EComPort(EComPort::NotOpen);
     const HANDLE handle = m_line->handle;
-    QByteArray buffer(std::max<qsizetype>(maxBytes, 0), Qt::Uninitialized);
-    DWORD got = 0;
-    if (!buffer.isEmpty()) {
-        OVERLAPPED overlapped{};
-        overlapped.hEvent = m_line->readEvent;
-        if (!ReadFile(handle, buffer.data(), DWORD(buffer.size()), nullptr, &overlapped)) {
-            const DWORD error = GetLastError();
-            if (error != ERROR_IO_PENDING) {
-                m_line->noteFailure(error);
-                throw EComPort(EComPort::ReadFailed, int(error));
-            }
-        }
-        // At once under the read time-outs.
-        if (!GetOverlappedResult(handle, &overlapped, &got, TRUE)) {
-            const DWORD error = GetLastError();
-            m_line->noteFailure(error);
-            throw EComPort(EComPort::ReadFailed, int(error));
-        }
-    }
-    // The queue's state, which also clears the line's error flags.
+    // Only what the receive queue holds is asked for: such a read ends at once whatever the
+    // driver makes of the read time-outs (Wine's holds a read of an empty queue of a
+    // pseudo-terminal until bytes come).
     DWORD errors = 0;
     COMSTAT status{};
     if (!ClearCommError(handle, &errors, &status)) {
@@ -477,10 +463,44 @@ QByteArray Win32SerialDevice::read(qsizetype maxBytes)
         m_line->noteFailure(error);
         throw EComPort(EComPort::ClearErrorFailed, int(error));
     }
-    // Nothing read from a device found gone meanwhile is its failure, not a quiet line.
-    if (got == 0 && m_line->failure != 0)
-        throw EComPort(EComPort::ReadFailed, int(m_line->failure));
-    buffer.truncate(got);
+    const DWORD wanted = DWORD(std::clamp<qsizetype>(maxBytes, 0, qsizetype(status.cbInQue)));
+    if (wanted == 0) {
+        // Nothing has come: from a quiet line, or from a device that is gone.
+        if (maxBytes > 0) {
+            if (const DWORD gone = m_line->checkGone())
+                throw EComPort(EComPort::ReadFailed, int(gone));
+        }
+        return {};
+    }
+    QByteArray buffer(qsizetype(wanted), Qt::Uninitialized);
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = m_line->readEvent;
+    if (!ReadFile(handle, buffer.data(), wanted, nullptr, &overlapped)) {
+        const DWORD error = GetLastError();
+        if (error != ERROR_IO_PENDING) {
+            m_line->noteFailure(error);
+            throw EComPort(EComPort::ReadFailed, int(error));
+        }
+    }
+    // At once, the bytes being there; a driver that holds it anyway is given up on.
+    if (WaitForSingleObject(overlapped.hEvent, kReadGraceMs) == WAIT_TIMEOUT)
+        CancelIoEx(handle, &overlapped);
+    DWORD got = 0;
+    if (!GetOverlappedResult(handle, &overlapped, &got, TRUE)) {
+        const DWORD error = GetLastError();
+        if (error != ERROR_OPERATION_ABORTED) {
+            m_line->noteFailure(error);
+            throw EComPort(EComPort::ReadFailed, int(error));
+        }
+        got = DWORD(overlapped.InternalHigh);
+    }
+    // The queue's state again, which also clears the line's error flags.
+    if (!ClearCommError(handle, &errors, &status)) {
+        const DWORD error = GetLastError();
+        m_line->noteFailure(error);
+        throw EComPort(EComPort::ClearErrorFailed, int(error));
+    }
+    buffer.truncate(qsizetype(got));
     return buffer;
 }
 
