@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 
 #include <chrono>
@@ -41,12 +42,16 @@ bool SteadyLinkClock::waitForInput(ArrivalWatch *watch, int ms)
     QTimer pause;
     pause.setSingleShot(true);
 #ifdef Q_OS_WIN
-    // A precise timer of Qt's Windows event dispatcher does not end a wait for more events
-    // under Wine: the wait would never end. A coarse one is at most 5 % off, and a pause goes
-    // on until its length is reached.
+    // Under Wine a wait for more events is ended by a timer of the window system's own alone,
+    // which Qt's coarse timers of more than 20 ms are: its precise and shorter ones never end
+    // it, nor does an event another thread posts. A coarse timer is at most 5 % off, and a
+    // pause goes on until its length is reached; a wait of 20 ms or less runs the events in
+    // steps of a millisecond instead.
     pause.setTimerType(Qt::CoarseTimer);
+    const bool stepped = ms <= 20;
 #else
     pause.setTimerType(Qt::PreciseTimer);
+    const bool stepped = false;
 #endif
     QObject::connect(&pause, &QTimer::timeout, [&paused] { paused = true; });
     // The watch is the caller's; whatever the events do, it is not touched once it is gone.
@@ -56,9 +61,18 @@ bool SteadyLinkClock::waitForInput(ArrivalWatch *watch, int ms)
         said = QObject::connect(arrived, &ArrivalWatch::activated, [&readable] { readable = true; });
         arrived->setEnabled(true);
     }
-    pause.start(ms);
-    while (!readable && !paused)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    if (stepped) {
+        for (const qint64 end = elapsedMs() + ms; !readable && elapsedMs() < end;) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            if (!readable)
+                QThread::msleep(1);
+        }
+    } else {
+        pause.start(ms);
+        while (!readable && !paused)
+            QCoreApplication::processEvents(QEventLoop::AllEvents |
+                                            QEventLoop::WaitForMoreEvents);
+    }
     if (arrived) {
         QObject::disconnect(said);
         arrived->setEnabled(false);
