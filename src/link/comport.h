@@ -46,7 +46,12 @@ public:
     int Read(char *buffer, int count);
     int ReadStr(QString &text, int count);
     void ClearBuffer(bool input, bool output);
-    // What a wait for arriving bytes can watch; -1 when closed.
+    // What a wait for arriving bytes watches (see ArrivalWatch); none while closed.
+    std::unique_ptr<ArrivalWatch> watchArrivals()
+    {
+        return m_connected ? m_device->watchArrivals() : nullptr;
+    }
+    // The device's file descriptor where the platform has one, for tests; -1 when closed.
     int readableHandle() const { return m_device->readableHandle(); }
     // The system's error number when the line under the open port is gone (see
     // SerialDevice::lineFailure); 0 while it stands and while the port is closed.

@@ -10,7 +10,6 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QSocketNotifier>
 #include <QTimer>
 
 #include <algorithm>
@@ -200,8 +199,10 @@ Reply Connection::read(const std::shared_ptr<TComPort> &port,
         throw ConnectionLost(m_lostLine.toStdString());
     if (m_env.clock->eventDriven()) {
         LinkClock &clock = *m_env.clock;
-        context.waitForInput = [&clock, held](int ms) {
-            return clock.waitForInput(held->readableHandle(), ms);
+        // One watch for the reader's whole wait, enabled only while a poll waits.
+        const std::shared_ptr<ArrivalWatch> watch = held->watchArrivals();
+        context.waitForInput = [&clock, watch](int ms) {
+            return clock.waitForInput(watch.get(), ms);
         };
     }
     // The reader watches the handle itself while it waits; the watch between exchanges
@@ -284,12 +285,14 @@ void Connection::watchLine(bool on)
     }
     if (m_watchSignals == 0)
         m_retiredWatches.clear();
-    if (!on || !QCoreApplication::instance() || !m_port || m_port->readableHandle() < 0)
+    if (!on || !QCoreApplication::instance() || !m_port)
         return;
-    m_lineWatch = std::make_unique<QSocketNotifier>(static_cast<qintptr>(m_port->readableHandle()),
-                                                    QSocketNotifier::Read);
-    QObject::connect(m_lineWatch.get(), &QSocketNotifier::activated, m_lineWatch.get(),
+    m_lineWatch = m_port->watchArrivals();
+    if (!m_lineWatch)
+        return;
+    QObject::connect(m_lineWatch.get(), &ArrivalWatch::activated, m_lineWatch.get(),
                      [this] { lineWatchFired(); });
+    m_lineWatch->setEnabled(true);
 }
 
 void Connection::lineWatchFired()

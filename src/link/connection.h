@@ -13,7 +13,7 @@
 #include <vector>
 
 class LogSink;
-class QSocketNotifier;
+class ArrivalWatch;
 class TComPort;
 
 // Where the connection stands. Every change is told once, through
@@ -202,9 +202,9 @@ private:
     // The port whose line went, and the line that said so.
     std::weak_ptr<TComPort> m_lostPort;
     QString m_lostLine;
-    std::unique_ptr<QSocketNotifier> m_lineWatch;
+    std::unique_ptr<ArrivalWatch> m_lineWatch;
     // Watches let go of from inside their own signal, kept until it is over.
-    std::vector<std::unique_ptr<QSocketNotifier>> m_retiredWatches;
+    std::vector<std::unique_ptr<ArrivalWatch>> m_retiredWatches;
     int m_watchSignals = 0;
     // Last, so that it ends first: no warning arrives for a connection that is gone.
     std::unique_ptr<HoldersCheck> m_holdersCheck; // none: the check runs at once

@@ -15,8 +15,9 @@ std::string messageOf(EComPort::Code code, int winCode)
 
 } // namespace
 
-EComPort::EComPort(Code code, int winCode)
-    : std::runtime_error(messageOf(code, winCode)), m_code(code), m_winCode(winCode)
+EComPort::EComPort(Code code, int winCode, Errors errors)
+    : std::runtime_error(messageOf(code, winCode)), m_code(code), m_winCode(winCode),
+      m_errors(errors)
 {
 }
 
@@ -24,11 +25,30 @@ bool EComPort::lineLost() const
 {
     if (m_code == OpenFailed || m_code == NotOpen)
         return false;
-#ifndef _WIN32
-    return m_winCode == EIO || m_winCode == ENXIO || m_winCode == ENODEV;
-#else
-    return false;
-#endif
+    return meansLineLost(m_winCode, m_errors);
+}
+
+bool EComPort::meansLineLost(int systemError, Errors errors)
+{
+    if (errors == Errors::Posix)
+        return systemError == EIO || systemError == ENXIO || systemError == ENODEV;
+    // What Windows reports once a USB adapter is pulled out, depending on its driver: the
+    // pending call aborted, the device removed or no longer connected, a command it no longer
+    // knows, a device that stopped working or is not ready, and access refused to the handle
+    // left behind; and a line whose other end closed (a virtual port, Wine's pseudo-terminal).
+    switch (systemError) {
+    case WindowsError::AccessDenied:
+    case WindowsError::NotReady:
+    case WindowsError::BadCommand:
+    case WindowsError::GenFailure:
+    case WindowsError::BrokenPipe:
+    case WindowsError::OperationAborted:
+    case WindowsError::DeviceNotConnected:
+    case WindowsError::DeviceRemoved:
+        return true;
+    default:
+        return false;
+    }
 }
 
 const char *EComPort::textOf(Code code)

@@ -8,34 +8,70 @@
 
 #include <cerrno>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
 namespace {
+
+using Errors = EComPort::Errors;
 
 // The device is gone from the system: an adapter pulled out, a pseudo-terminal's other end
 // closed.
-bool deviceGone(int systemError)
+bool deviceGone(int systemError, Errors errors)
 {
-#ifndef _WIN32
-    return systemError == ENXIO || systemError == ENODEV || systemError == ENOENT;
+    if (errors == Errors::Posix)
+        return systemError == ENXIO || systemError == ENODEV || systemError == ENOENT;
+    switch (systemError) {
+    case WindowsError::FileNotFound:
+    case WindowsError::PathNotFound:
+    case WindowsError::AccessDenied: // a handle whose device has been removed
+    case WindowsError::BadCommand:
+    case WindowsError::OperationAborted:
+    case WindowsError::DeviceNotConnected:
+    case WindowsError::DeviceRemoved:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool lineBroken(int systemError, Errors errors)
+{
+    if (errors == Errors::Posix)
+        return systemError == EIO;
+    return systemError == WindowsError::GenFailure || systemError == WindowsError::NotReady ||
+           systemError == WindowsError::BrokenPipe;
+}
+
+// What Windows itself says of an error number, in the system's language; empty elsewhere.
+QString windowsMessageOf(int systemError)
+{
+#ifdef _WIN32
+    wchar_t *text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, DWORD(systemError), 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
+    QString message;
+    if (length > 0 && text)
+        message = QString::fromWCharArray(text, int(length)).trimmed();
+    if (text)
+        LocalFree(text);
+    // A sentence of its own inside ours: without its closing full stop.
+    while (message.endsWith(u'.'))
+        message.chop(1);
+    return message;
 #else
     Q_UNUSED(systemError);
-    return false;
+    return {};
 #endif
 }
 
-bool lineBroken(int systemError)
+QString posixReasonOf(int systemError)
 {
-#ifndef _WIN32
-    return systemError == EIO;
-#else
-    Q_UNUSED(systemError);
-    return false;
-#endif
-}
-
-// Why, from the system's error number (errno here; Windows' numbers are not known to it).
-QString reasonOf(int systemError)
-{
-#ifndef _WIN32
     switch (systemError) {
     case EIO:
     case ENXIO:
@@ -52,10 +88,57 @@ QString reasonOf(int systemError)
     default:
         break;
     }
-#endif
     if (systemError == -1)
         return {};
     return QStringLiteral(" (системная ошибка %1)").arg(systemError);
+}
+
+QString windowsReasonOf(int systemError)
+{
+    switch (systemError) {
+    case WindowsError::FileNotFound:
+    case WindowsError::PathNotFound:
+        return QStringLiteral(": такого порта нет или адаптер отключён (проверьте кабель и "
+                              "адаптер)");
+    case WindowsError::AccessDenied:
+        return QStringLiteral(": порт занят другой программой");
+    case WindowsError::InvalidHandle:
+        return QStringLiteral(": порт уже закрыт");
+    case WindowsError::NotReady:
+        return QStringLiteral(": устройство не готово (адаптер отключён или не отвечает)");
+    case WindowsError::BrokenPipe:
+        return QStringLiteral(": линия закрыта на другом конце");
+    case WindowsError::BadCommand:
+        return QStringLiteral(": адаптер не принимает команды порта (он отключён или его драйвер "
+                              "не отвечает)");
+    case WindowsError::GenFailure:
+        return QStringLiteral(": устройство не работает (сбой адаптера или его драйвера)");
+    case WindowsError::InvalidParameter:
+        return QStringLiteral(": порт не принимает такие настройки (например, выбранную "
+                              "скорость)");
+    case WindowsError::SemTimeout:
+        return QStringLiteral(": истекло время ожидания (адаптер или прибор не принимает "
+                              "данные)");
+    case WindowsError::OperationAborted:
+        return QStringLiteral(": операция прервана (адаптер отключён или порт закрыт)");
+    case WindowsError::DeviceNotConnected:
+    case WindowsError::DeviceRemoved:
+        return QStringLiteral(": устройство отключено (адаптер вынут)");
+    default:
+        break;
+    }
+    if (systemError == -1)
+        return {};
+    const QString message = windowsMessageOf(systemError);
+    if (message.isEmpty())
+        return QStringLiteral(" (системная ошибка Windows %1)").arg(systemError);
+    return QStringLiteral(" (системная ошибка Windows %1: %2)").arg(systemError).arg(message);
+}
+
+// Why, from the system's error number.
+QString reasonOf(int systemError, Errors errors)
+{
+    return errors == Errors::Posix ? posixReasonOf(systemError) : windowsReasonOf(systemError);
 }
 
 QString russianLineOf(const EComPort &error)
@@ -64,7 +147,7 @@ QString russianLineOf(const EComPort &error)
     // "порт /dev/ttyUSB0", or the general word when the port is not known.
     const QString port =
         name.isEmpty() ? QStringLiteral("COM-порт") : QStringLiteral("порт ") + name;
-    const QString reason = reasonOf(error.winCode());
+    const QString reason = reasonOf(error.winCode(), error.errors());
     switch (error.code()) {
     case EComPort::NotOpen:
         return (name.isEmpty() ? QStringLiteral("COM-порт") : QStringLiteral("Порт ") + name) +
@@ -75,11 +158,12 @@ QString russianLineOf(const EComPort &error)
     case EComPort::WriteFailed:
     case EComPort::ReadFailed:
     case EComPort::PurgeFailed:
-        if (!name.isEmpty() && deviceGone(error.winCode()))
+    case EComPort::ClearErrorFailed: // the query after each read
+        if (!name.isEmpty() && deviceGone(error.winCode(), error.errors()))
             return QStringLiteral("Порт ") + name +
                    QStringLiteral(" исчез: адаптер отключён или кабель вынут. Проверьте "
                                   "подключение и подключитесь заново.");
-        if (!name.isEmpty() && lineBroken(error.winCode()))
+        if (!name.isEmpty() && lineBroken(error.winCode(), error.errors()))
             return QStringLiteral("Порт ") + name +
                    QStringLiteral(" не отвечает: ошибка ввода-вывода, линия оборвана. Проверьте "
                                   "кабель и адаптер и подключитесь заново.");
@@ -88,7 +172,6 @@ QString russianLineOf(const EComPort &error)
     case EComPort::SetStateFailed:
     case EComPort::SetTimeoutsFailed:
     case EComPort::SetupFailed:
-    case EComPort::ClearErrorFailed:
     case EComPort::ModemStatusFailed:
         break;
     }
@@ -160,12 +243,12 @@ QStringList unknownLines()
                            "прибором и повторите операцию.")};
 }
 
-QString lineLost(const QString &port, int systemError)
+QString lineLost(const QString &port, int systemError, EComPort::Errors errors)
 {
     QString why;
-    if (deviceGone(systemError))
+    if (deviceGone(systemError, errors))
         why = QStringLiteral("устройство отключено");
-    else if (lineBroken(systemError))
+    else if (lineBroken(systemError, errors))
         why = QStringLiteral("линия оборвана");
     else
         why = QStringLiteral("системная ошибка %1").arg(systemError);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ecomport.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -22,7 +24,8 @@ QStringList unknownLines();
 
 // The one line that says the line under a connection is gone: the port, and why from the
 // system's error number ("Связь с прибором потеряна: порт /dev/ttyUSB0 недоступен
-// (устройство отключено)").
-QString lineLost(const QString &port, int systemError);
+// (устройство отключено)"). The number is the platform's own unless said otherwise.
+QString lineLost(const QString &port, int systemError,
+                 EComPort::Errors errors = EComPort::kSystemErrors);
 
 } // namespace FailureText

@@ -1,11 +1,13 @@
 #include "linkclock.h"
 
+#include "arrivalwatch.h"
+
 #include <QCoreApplication>
-#include <QSocketNotifier>
+#include <QPointer>
+#include <QThread>
 #include <QTimer>
 
 #include <chrono>
-#include <memory>
 
 qint64 SteadyLinkClock::elapsedMs() const
 {
@@ -19,12 +21,12 @@ void SteadyLinkClock::sleep(int ms)
     // a little early: the pause goes on until its length is reached.
     const qint64 end = elapsedMs() + ms;
     for (qint64 left = ms; left > 0; left = end - elapsedMs())
-        waitForInput(-1, int(left));
+        waitForInput(nullptr, int(left));
 }
 
-bool SteadyLinkClock::waitForInput(int handle, int ms)
+bool SteadyLinkClock::waitForInput(ArrivalWatch *watch, int ms)
 {
-    // Whichever comes first: bytes to read, or the end of the pause (without a handle, the
+    // Whichever comes first: bytes to read, or the end of the pause (without a watch, the
     // pause alone). Window events run all the while, as they do between the polls. The events
     // are run here rather than in an event loop of its own: such a loop returns at once once
     // the program has been asked to end, and every wait after that would spin.
@@ -39,19 +41,41 @@ bool SteadyLinkClock::waitForInput(int handle, int ms)
     bool paused = false;
     QTimer pause;
     pause.setSingleShot(true);
+#ifdef Q_OS_WIN
+    // Under Wine a wait for more events is ended by a timer of the window system's own alone,
+    // which Qt's coarse timers of more than 20 ms are: its precise and shorter ones never end
+    // it, nor does an event another thread posts. A coarse timer is at most 5 % off, and a
+    // pause goes on until its length is reached; a wait of 20 ms or less runs the events in
+    // steps of a millisecond instead.
+    pause.setTimerType(Qt::CoarseTimer);
+    const bool stepped = ms <= 20;
+#else
     pause.setTimerType(Qt::PreciseTimer);
+    const bool stepped = false;
+#endif
     QObject::connect(&pause, &QTimer::timeout, [&paused] { paused = true; });
-    std::unique_ptr<QSocketNotifier> arrived;
-    if (handle >= 0) {
-        arrived =
-            std::make_unique<QSocketNotifier>(static_cast<qintptr>(handle), QSocketNotifier::Read);
-        QObject::connect(arrived.get(), &QSocketNotifier::activated, [&] {
-            readable = true;
-            arrived->setEnabled(false);
-        });
+    // The watch is the caller's; whatever the events do, it is not touched once it is gone.
+    const QPointer<ArrivalWatch> arrived = watch;
+    QMetaObject::Connection said;
+    if (arrived) {
+        said = QObject::connect(arrived, &ArrivalWatch::activated, [&readable] { readable = true; });
+        arrived->setEnabled(true);
     }
-    pause.start(ms);
-    while (!readable && !paused)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    if (stepped) {
+        for (const qint64 end = elapsedMs() + ms; !readable && elapsedMs() < end;) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            if (!readable)
+                QThread::msleep(1);
+        }
+    } else {
+        pause.start(ms);
+        while (!readable && !paused)
+            QCoreApplication::processEvents(QEventLoop::AllEvents |
+                                            QEventLoop::WaitForMoreEvents);
+    }
+    if (arrived) {
+        QObject::disconnect(said);
+        arrived->setEnabled(false);
+    }
     return readable;
 }

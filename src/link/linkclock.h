@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+class ArrivalWatch;
+
 // The time the link runs on: a monotonic millisecond count that never jumps with the wall
 // clock, and the pauses between steps (window events run in them). Tests drive their own clock.
 class LinkClock
@@ -21,12 +23,12 @@ public:
     // runs fast says less.
     virtual qint64 realMs(qint64 ms) const { return ms; }
 
-    // Waits at most ms for bytes to arrive on the handle (see TComPort::readableHandle);
-    // true when it ended because they did. This one simply pauses; the computer's clock waits
-    // on the handle and lets window events run meanwhile.
-    virtual bool waitForInput(int handle, int ms)
+    // Waits at most ms for the watch (see TComPort::watchArrivals; none: a pause) to say that
+    // bytes arrived; true when it ended because it did. This one simply pauses; the computer's
+    // clock enables the watch for the wait and lets window events run meanwhile.
+    virtual bool waitForInput(ArrivalWatch *watch, int ms)
     {
-        Q_UNUSED(handle);
+        Q_UNUSED(watch);
         sleep(ms);
         return false;
     }
@@ -42,6 +44,6 @@ class SteadyLinkClock : public LinkClock
 public:
     qint64 elapsedMs() const override;
     void sleep(int ms) override;
-    bool waitForInput(int handle, int ms) override;
+    bool waitForInput(ArrivalWatch *watch, int ms) override;
     bool eventDriven() const override { return true; }
 };

@@ -3,9 +3,11 @@
 #include "ecomport.h"
 
 #include <QFile>
+#include <QSocketNotifier>
 
 #include <cerrno>
 #include <chrono>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -72,6 +74,65 @@ bool isModemLineRefusal(int error)
     return error == ENOTTY || error == EINVAL || error == ENOTSUP;
 }
 
+class PosixArrivalWatch;
+
+} // namespace
+
+// The open descriptor and the watches on it: they live as long as the last of the device and
+// its watches, so a watch that outlives the device's descriptor knows it is gone.
+struct PosixLine
+{
+    int fd = -1;
+    std::vector<PosixArrivalWatch *> watches;
+};
+
+namespace {
+
+// Bytes to read, or the descriptor's hang-up or error, which read() then reports: the notifier
+// says readable for both.
+class PosixArrivalWatch : public ArrivalWatch
+{
+public:
+    explicit PosixArrivalWatch(std::shared_ptr<PosixLine> line) : m_line(std::move(line))
+    {
+        m_line->watches.push_back(this);
+        m_notifier = std::make_unique<QSocketNotifier>(static_cast<qintptr>(m_line->fd),
+                                                       QSocketNotifier::Read);
+        m_notifier->setEnabled(false);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] {
+            m_notifier->setEnabled(false);
+            Q_EMIT activated();
+        });
+    }
+
+    ~PosixArrivalWatch() override
+    {
+        std::erase(m_line->watches, this);
+    }
+
+    void setEnabled(bool on) override
+    {
+        if (m_notifier)
+            m_notifier->setEnabled(on);
+    }
+
+    bool isEnabled() const override { return m_notifier && m_notifier->isEnabled(); }
+
+    // The descriptor is about to close: the notifier stops watching it now, and goes when the
+    // event loop next runs (the close may come from inside its own signal).
+    void end()
+    {
+        if (!m_notifier)
+            return;
+        m_notifier->setEnabled(false);
+        m_notifier.release()->deleteLater();
+    }
+
+private:
+    std::shared_ptr<PosixLine> m_line;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+};
+
 } // namespace
 
 std::unique_ptr<SerialDevice> createSerialDevice()
@@ -101,12 +162,25 @@ void PosixSerialDevice::open(const QString &name)
     ::ioctl(fd, TIOCEXCL);
     m_fd = fd;
     m_path = path;
+    m_line = std::make_shared<PosixLine>();
+    m_line->fd = fd;
+}
+
+std::unique_ptr<ArrivalWatch> PosixSerialDevice::watchArrivals()
+{
+    if (m_fd < 0)
+        return nullptr;
+    return std::make_unique<PosixArrivalWatch>(m_line);
 }
 
 void PosixSerialDevice::close() noexcept
 {
     if (m_fd < 0)
         return;
+    for (PosixArrivalWatch *watch : std::vector(m_line->watches))
+        watch->end();
+    m_line->fd = -1;
+    m_line.reset();
     ::tcflush(m_fd, TCIOFLUSH);
     ::ioctl(m_fd, TIOCNXCL);
     ::flock(m_fd, LOCK_UN);

@@ -2,6 +2,10 @@
 
 #include "serialdevice.h"
 
+#include <memory>
+
+struct PosixLine;
+
 // A serial device through POSIX termios: a real UART, a USB adapter, or a pseudo-terminal.
 // Exclusive through flock and TIOCEXCL, raw 8-bit, non-blocking reads.
 class PosixSerialDevice : public SerialDevice
@@ -13,6 +17,8 @@ public:
     void close() noexcept override;
     bool isOpen() const override { return m_fd >= 0; }
     int readableHandle() const override { return m_fd; }
+    // A QSocketNotifier on the descriptor; closing the device ends it.
+    std::unique_ptr<ArrivalWatch> watchArrivals() override;
     // EIO after a hang-up, ENODEV when the device's node has gone with it.
     int lineFailure() const override;
 
@@ -26,4 +32,6 @@ private:
 
     int m_fd = -1;
     QByteArray m_path;
+    // The open descriptor as its watches see it: shared with them, emptied by close.
+    std::shared_ptr<PosixLine> m_line;
 };

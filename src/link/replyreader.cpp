@@ -48,7 +48,7 @@ Reply poll(TComPort &port, ReaderContext &context, int limitSeconds, const Poll 
         if (!context.waitForInput)
             context.clock.sleep(waitMs);
         else if (!readNow)
-            readable = pauseOnly ? (context.clock.waitForInput(-1, waitMs), false)
+            readable = pauseOnly ? (context.clock.waitForInput(nullptr, waitMs), false)
                                  : context.waitForInput(waitMs);
         const int got = port.Read(buffer.data(), how.readSize);
         readNow = context.waitForInput && got == how.readSize;

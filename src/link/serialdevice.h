@@ -1,5 +1,6 @@
 #pragma once
 
+#include "arrivalwatch.h"
 #include "linesettings.h"
 
 #include <QByteArray>
@@ -9,7 +10,8 @@
 
 // One platform's access to a serial device. TComPort holds the line settings and the rules;
 // a device only opens, configures, moves bytes and closes. Each call that fails throws
-// EComPort with the code of the step and the system's error number.
+// EComPort with the code of the step and the system's error number (errno on POSIX, Windows'
+// own error number on Windows).
 class SerialDevice
 {
 public:
@@ -28,8 +30,12 @@ public:
     // the result is the count written.
     virtual qsizetype write(const QByteArray &bytes, int timeoutMs) = 0;
     virtual void purge(bool input, bool output) = 0;
-    // What the system can watch for arriving bytes (a file descriptor); -1 when closed or when
-    // the platform has nothing of the kind.
+    // A watch for arriving bytes and changes of the line on the open device, made disabled
+    // (see ArrivalWatch); none while the device is closed or when it cannot be watched: a
+    // wait then only pauses.
+    virtual std::unique_ptr<ArrivalWatch> watchArrivals() { return nullptr; }
+    // The file descriptor under the open device where the platform has one (POSIX), for tests
+    // that look at the line beside the device; -1 when closed and on Windows.
     virtual int readableHandle() const { return -1; }
     // The system's error number when the line under the open device is gone (a hang-up, the
     // other end of a pseudo-terminal closed, an adapter pulled out); 0 while it stands or

@@ -1,6 +1,7 @@
 // The readers waiting on the port itself with the computer's clock: a reply that comes in
 // many small pieces, more queued than one read takes, the port closed during the wait. Window
 // events run during the wait, so the line is fed from timers here.
+#include "link/arrivalwatch.h"
 #include "link/comport.h"
 #include "link/ecomport.h"
 #include "link/linkclock.h"
@@ -24,8 +25,9 @@ private:
     {
         m_polls = 0;
         ReaderContext waiting{m_clock, [this] { ++m_polls; }, {}};
-        waiting.waitForInput = [this](int ms) {
-            return m_clock.waitForInput(m_port->readableHandle(), ms);
+        const std::shared_ptr<ArrivalWatch> watch = m_port->watchArrivals();
+        waiting.waitForInput = [this, watch](int ms) {
+            return m_clock.waitForInput(watch.get(), ms);
         };
         return waiting;
     }
@@ -88,6 +90,28 @@ private Q_SLOTS:
         QTimer::singleShot(30, this, [this] { m_port->Close(); });
         ReaderContext waiting = context();
         QVERIFY_THROWS_EXCEPTION(EComPort, ReplyReader::readReply(*m_port, waiting, 3));
+    }
+
+    // The port's watch: a quiet line lets the wait run out, arriving bytes end it, bytes
+    // already waiting end the next one, and once the port has closed the watch is over and a
+    // wait on it only pauses.
+    void shouldWakeWaitOnArrivingBytesOnly()
+    {
+        const std::unique_ptr<ArrivalWatch> watch = m_port->watchArrivals();
+        QVERIFY(watch);
+        QVERIFY(!watch->isEnabled());
+        QVERIFY(!m_clock.waitForInput(watch.get(), 200));
+        QTimer::singleShot(20, this, [this] { m_pty->sendToSlave("OK\r\n"); });
+        QVERIFY(m_clock.waitForInput(watch.get(), 5000));
+        QVERIFY(!watch->isEnabled());
+        QVERIFY(m_clock.waitForInput(watch.get(), 5000));
+
+        m_port->Close();
+        QVERIFY(!m_port->watchArrivals());
+        m_pty->sendToSlave("more\r\n");
+        watch->setEnabled(true);
+        QVERIFY(!watch->isEnabled());
+        QVERIFY(!m_clock.waitForInput(watch.get(), 200));
     }
 
     void shouldWaitOutLimitWithoutBusyLoop()
