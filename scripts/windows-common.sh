@@ -259,18 +259,21 @@ fail_check() {
 # A private Wine prefix whose COM5 and COM6 are the pseudo-terminals given: Wine's own port
 # table (HKLM\Software\Wine\Ports) makes the devices and lists them under
 # HARDWARE\DEVICEMAP\SERIALCOMM, as Windows does for real ports, when the Wine server starts.
+# The server is ended with SIGTERM, which saves the registry quietly (-k's own SIGINT also dumps
+# every object of the server on its error output).
 make_wine_prefix() {
     local com5=$1 com6=$2
     rm -rf "$WINEPREFIX"
     "$WINE" wineboot --init >/dev/null 2>&1
     "$WINE" reg add 'HKLM\Software\Wine\Ports' /v COM5 /t REG_SZ /d "$com5" /f >/dev/null
     "$WINE" reg add 'HKLM\Software\Wine\Ports' /v COM6 /t REG_SZ /d "$com6" /f >/dev/null
-    "$WINESERVER" -k 2>/dev/null || true
+    "$WINESERVER" -k15 2>/dev/null || true
     "$WINESERVER" -w 2>/dev/null || true
 }
 
-# WINEPATH and QT_PLUGIN_PATH for programs of build-windows/: Qt from the Qt folder, the MinGW
-# run-time from the compiler's folders.
+# WINEPATH and Qt's plugin folder for programs of build-windows/: Qt from the Qt folder, the
+# MinGW run-time from the compiler's folders. Wine hands a program none of the host's QT_
+# variables; a WINE-prefixed one reaches it without the prefix.
 with_build_qt() {
     local dirs=() dll
     for dll in "$QT_WINDOWS/bin/Qt6Core.dll" $(mingw_runtime_dlls); do
@@ -280,7 +283,8 @@ with_build_qt() {
         IFS=';'
         echo "${dirs[*]}"
     )
-    export WINEPATH QT_PLUGIN_PATH="$QT_WINDOWS/plugins"
+    WINEQT_PLUGIN_PATH=$("$WINE" winepath -w "$QT_WINDOWS/plugins" 2>/dev/null)
+    export WINEPATH WINEQT_PLUGIN_PATH
 }
 
 # Runs the zip's programs and the tests under Wine against simulated units.
@@ -362,15 +366,16 @@ check_windows_build() {
     before=$(trace_lines "$check/windows-trace.txt" | wc -l)
     (
         with_build_qt
-        export TAVIX_TEST_COM=COM5
-        "$WINE" "$WINDOWS_BUILD_DIR/tests/app/tst_windowoverport.exe" >"$check/window.log" 2>&1
+        export TAVIX_TEST_COM=COM5 WINEQT_QPA_PLATFORM=offscreen
+        "$WINE" "$WINDOWS_BUILD_DIR/tests/app/tst_windowoverport.exe" \
+            -o "$("$WINE" winepath -w "$check/window.log" 2>/dev/null),txt" >/dev/null 2>&1
     ) || fail_check "the window over COM5 (see $check/window.log)"
     [ "$(trace_lines "$check/windows-trace.txt" | tail -n +$((before + 1)) | head -1)" = group_info ] ||
         fail_check "the window's Connect did not read the unit on COM5"
 
     stop_units
     trap - EXIT
-    "$WINESERVER" -k 2>/dev/null || true
+    "$WINESERVER" -k15 2>/dev/null || true
     if [ "$CHECK_FAILURES" -ne 0 ]; then
         echo "scripts/windows: $CHECK_FAILURES check(s) failed" >&2
         exit 1
