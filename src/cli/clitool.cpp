@@ -26,17 +26,48 @@
 #include <QHash>
 
 #include <cstdio>
+#include <optional>
 #include <set>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace {
 
 // Whether a line could not be written whole to standard output or standard error.
 bool g_outputLost = false;
 
+#ifdef Q_OS_WIN
+// A console window shows its own code page (866 on a Russian Windows), not the ANSI one (1251)
+// that toLocal8Bit gives: a line for a console goes to it as UTF-16. Nothing when the stream is
+// no console (redirected to a file or a pipe, which keep the ANSI code page); else whether the
+// line went whole.
+std::optional<bool> writeToConsole(FILE *stream, const QString &line)
+{
+    const HANDLE handle = ::GetStdHandle(stream == stdout ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    if (handle == INVALID_HANDLE_VALUE || !handle || !::GetConsoleMode(handle, &mode))
+        return std::nullopt;
+    std::fflush(stream);
+    const std::wstring text = line.toStdWString();
+    DWORD written = 0;
+    return ::WriteConsoleW(handle, text.data(), DWORD(text.size()), &written, nullptr) &&
+           written == DWORD(text.size());
+}
+#endif
+
 // One line, its control characters shown escaped. A stream that takes it no longer (a closed
 // pipe: SIGPIPE is ignored) loses the line and the run goes on; the run's status says so.
 void printTo(FILE *stream, const QString &text)
 {
+#ifdef Q_OS_WIN
+    if (const std::optional<bool> whole = writeToConsole(stream, VisibleText::of(text) + u'\n')) {
+        if (!*whole)
+            g_outputLost = true;
+        return;
+    }
+#endif
     const QByteArray bytes = (VisibleText::of(text) + u'\n').toLocal8Bit();
     const bool whole =
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream) == size_t(bytes.size());
