@@ -269,6 +269,10 @@ make_wine_prefix() {
     "$WINE" reg add 'HKLM\Software\Wine\Ports' /v COM6 /t REG_SZ /d "$com6" /f >/dev/null
     "$WINESERVER" -k15 2>/dev/null || true
     "$WINESERVER" -w 2>/dev/null || true
+    # The checks' server, started here without an output: it takes a port's pseudo-terminal as
+    # its controlling terminal, and the hang-up when a simulated unit ends makes it dump every
+    # object it holds.
+    "$WINESERVER" -p >/dev/null 2>&1
 }
 
 # WINEPATH and Qt's plugin folder for programs of build-windows/: Qt from the Qt folder, the
