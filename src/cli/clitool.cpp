@@ -74,7 +74,7 @@ public:
         } else if (!m_failing) {
             m_failing = true;
             printTo(stderr, QStringLiteral("tavix-cli: журнал не записывается в файл ") +
-                                m_file.path() + QStringLiteral(": ") + why);
+                                QDir::toNativeSeparators(m_file.path()) + QStringLiteral(": ") + why);
         }
     }
     // A terminal keeps what it printed: the countdown goes on line by line, only when it
