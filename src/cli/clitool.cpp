@@ -126,6 +126,13 @@ CliTool::~CliTool()
         m_connection->releasePort();
 }
 
+// The port as the operator's system names one.
+#ifdef Q_OS_WIN
+#define TAVIX_PORT_EXAMPLE "COM3"
+#else
+#define TAVIX_PORT_EXAMPLE "/dev/ttyUSB0"
+#endif
+
 QString CliTool::helpText()
 {
     return QStringLiteral(
@@ -143,7 +150,7 @@ QString CliTool::helpText()
         "       чтобы убедиться, что он их принял.\n"
         "diff   считывает прибор и выводит настройки, отличающиеся от ФАЙЛА; ничего не пишет.\n"
         "\n"
-        "  --port ПОРТ     последовательный порт, например /dev/ttyUSB0\n"
+        "  --port ПОРТ     последовательный порт, например " TAVIX_PORT_EXAMPLE "\n"
         "  --speed N       1200, 2400, 4800, 9600 (по умолчанию) или 19200\n"
         "  --phone НОМЕР   сначала дозвониться до прибора через GSM-модем на порту\n"
         "  -o ФАЙЛ         read: новый файл для настроек (существующий не заменяется)\n"
