@@ -28,22 +28,41 @@
 #include <cstdio>
 #include <set>
 
+#ifdef Q_OS_WIN
+#include <io.h>
+#include <windows.h>
+#endif
+
 namespace {
 
 // Whether a line could not be written whole to standard output or standard error.
 bool g_outputLost = false;
 
+#ifdef Q_OS_WIN
+// A console shows the text itself: its code page is the OEM one (866 on a Russian Windows), not
+// the ANSI one (1251) toLocal8Bit gives, so the bytes would come out as other letters. Nothing
+// written (false) when the stream is no console: a pipe or a file takes the ANSI bytes.
+bool writeToConsole(FILE *stream, const QString &text, bool &whole)
+{
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    DWORD mode = 0;
+    if (handle == INVALID_HANDLE_VALUE || !::GetConsoleMode(handle, &mode))
+        return false;
+    std::fflush(stream);
+    const std::wstring wide = text.toStdWString();
+    DWORD written = 0;
+    whole = ::WriteConsoleW(handle, wide.data(), DWORD(wide.size()), &written, nullptr) &&
+            written == DWORD(wide.size());
+    return true;
+}
+#endif
+
 // One line, its control characters shown escaped. A stream that takes it no longer (a closed
 // pipe: SIGPIPE is ignored) loses the line and the run goes on; the run's status says so.
 void printTo(FILE *stream, const QString &text)
 {
-    const QByteArray bytes = (VisibleText::of(text) + u'\n').toLocal8Bit();
-    const bool whole =
-        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream) == size_t(bytes.size());
-    if (std::fflush(stream) != 0 || !whole) {
+    if (!CliTool::printLine(stream, text))
         g_outputLost = true;
-        std::clearerr(stream);
-    }
 }
 
 // Lines of our own, each line shown as printTo shows it.
@@ -132,6 +151,24 @@ CliTool::~CliTool()
 #else
 #define TAVIX_PORT_EXAMPLE "/dev/ttyUSB0"
 #endif
+
+bool CliTool::printLine(std::FILE *stream, const QString &text)
+{
+    const QString line = VisibleText::of(text) + u'\n';
+#ifdef Q_OS_WIN
+    bool written = false;
+    if (writeToConsole(stream, line, written))
+        return written;
+#endif
+    const QByteArray bytes = line.toLocal8Bit();
+    const bool whole =
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream) == size_t(bytes.size());
+    if (std::fflush(stream) != 0 || !whole) {
+        std::clearerr(stream);
+        return false;
+    }
+    return true;
+}
 
 QString CliTool::helpText()
 {
