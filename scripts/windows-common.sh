@@ -307,9 +307,10 @@ check_windows_build() {
     cp "$RUN_DIR/tavix-cli" "$check/linux/"
 
     export WINEPREFIX="$check/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-    # Wine's ANSI and console code pages follow the locale: Windows-1251, as on a Russian
-    # Windows.
-    export LANG=ru_RU.UTF-8 LC_ALL=
+    # Wine's ANSI and console code pages follow the locale: Windows-1251 and 866, as on a
+    # Russian Windows. LC_ALL, since the machine need not have the Russian locale installed
+    # (Wine takes the code pages from the name alone, LANG alone then gives 1252).
+    { export LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8; } 2>/dev/null
     CHECK_FAILURES=0
     UNIT_PIDS=()
     trap stop_units EXIT
@@ -319,6 +320,13 @@ check_windows_build() {
     make_wine_prefix "$(readlink -f "$check/ttyCOM5")" "$(readlink -f "$check/ttyCOM6")"
     "$WINE" reg query 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' | grep -q 'COM5' ||
         fail_check "Wine lists no COM5 under HARDWARE\\DEVICEMAP\\SERIALCOMM"
+    # A value longer than any port's name comes before COM6's in the list: the tests must still
+    # find COM6 after it.
+    local serialcomm='HKLM\HARDWARE\DEVICEMAP\SERIALCOMM'
+    "$WINE" reg delete "$serialcomm" /v '\Device\Serial5' /f >/dev/null 2>&1
+    "$WINE" reg add "$serialcomm" /v '\Device\Overlong' /t REG_SZ /d "$(printf '%0300d' 0)" \
+        /f >/dev/null
+    "$WINE" reg add "$serialcomm" /v '\Device\Serial5' /t REG_SZ /d COM6 /f >/dev/null
 
     # 1. The tests, their Qt from the build's Qt folder; the port exchanges go to COM6.
     (
@@ -358,6 +366,12 @@ check_windows_build() {
         fail_check "tavix-cli.exe sent other lines than the Linux tavix-cli (above)"
     elif [ "$(trace_lines "$check/windows-trace.txt" | grep -c '^mobile3=89031112233$')" -ne 1 ]; then
         fail_check "tavix-cli.exe's write did not reach the unit"
+    fi
+    # Its lines, redirected to a file, in Windows-1251 with CR LF: the same words as the Linux
+    # tool's (the backup's path aside).
+    if ! diff <(head -3 "$check/linux-read.log") \
+        <(iconv -f CP1251 -t UTF-8 "$check/windows-read.log" | tr -d '\r' | head -3); then
+        fail_check "tavix-cli.exe's lines differ from the Linux tool's (above)"
     fi
     if ! diff <(without_moments "$check/linux-read.ini") <(without_moments "$check/windows-read.ini"); then
         fail_check "tavix-cli.exe's backup file differs from the Linux one (above)"

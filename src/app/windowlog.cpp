@@ -3,6 +3,7 @@
 #include "app/logcolors.h"
 #include "app/widgets/logpane.h"
 
+#include <QDir>
 #include <QTextEdit>
 #include <QTime>
 
@@ -48,8 +49,8 @@ void WindowLog::write(const QString &line)
     if (m_fileFailing)
         return;
     m_fileFailing = true;
-    show(QStringLiteral("Журнал не записывается в файл ") + m_file.path() + QStringLiteral(": ") +
-             why,
+    show(QStringLiteral("Журнал не записывается в файл ") +
+             QDir::toNativeSeparators(m_file.path()) + QStringLiteral(": ") + why,
          LogColor::Red);
 }
 

@@ -26,10 +26,10 @@
 #include <QHash>
 
 #include <cstdio>
-#include <optional>
 #include <set>
 
 #ifdef Q_OS_WIN
+#include <io.h>
 #include <windows.h>
 #endif
 
@@ -39,21 +39,21 @@ namespace {
 bool g_outputLost = false;
 
 #ifdef Q_OS_WIN
-// A console window shows its own code page (866 on a Russian Windows), not the ANSI one (1251)
-// that toLocal8Bit gives: a line for a console goes to it as UTF-16. Nothing when the stream is
-// no console (redirected to a file or a pipe, which keep the ANSI code page); else whether the
-// line went whole.
-std::optional<bool> writeToConsole(FILE *stream, const QString &line)
+// A console shows the text itself: its code page is the OEM one (866 on a Russian Windows), not
+// the ANSI one (1251) toLocal8Bit gives, so the bytes would come out as other letters. Nothing
+// written (false) when the stream is no console: a pipe or a file takes the ANSI bytes.
+bool writeToConsole(FILE *stream, const QString &text, bool &whole)
 {
-    const HANDLE handle = ::GetStdHandle(stream == stdout ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
     DWORD mode = 0;
-    if (handle == INVALID_HANDLE_VALUE || !handle || !::GetConsoleMode(handle, &mode))
-        return std::nullopt;
+    if (handle == INVALID_HANDLE_VALUE || !::GetConsoleMode(handle, &mode))
+        return false;
     std::fflush(stream);
-    const std::wstring text = line.toStdWString();
+    const std::wstring wide = text.toStdWString();
     DWORD written = 0;
-    return ::WriteConsoleW(handle, text.data(), DWORD(text.size()), &written, nullptr) &&
-           written == DWORD(text.size());
+    whole = ::WriteConsoleW(handle, wide.data(), DWORD(wide.size()), &written, nullptr) &&
+            written == DWORD(wide.size());
+    return true;
 }
 #endif
 
@@ -61,20 +61,8 @@ std::optional<bool> writeToConsole(FILE *stream, const QString &line)
 // pipe: SIGPIPE is ignored) loses the line and the run goes on; the run's status says so.
 void printTo(FILE *stream, const QString &text)
 {
-#ifdef Q_OS_WIN
-    if (const std::optional<bool> whole = writeToConsole(stream, VisibleText::of(text) + u'\n')) {
-        if (!*whole)
-            g_outputLost = true;
-        return;
-    }
-#endif
-    const QByteArray bytes = (VisibleText::of(text) + u'\n').toLocal8Bit();
-    const bool whole =
-        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream) == size_t(bytes.size());
-    if (std::fflush(stream) != 0 || !whole) {
+    if (!CliTool::printLine(stream, text))
         g_outputLost = true;
-        std::clearerr(stream);
-    }
 }
 
 // Lines of our own, each line shown as printTo shows it.
@@ -105,7 +93,7 @@ public:
         } else if (!m_failing) {
             m_failing = true;
             printTo(stderr, QStringLiteral("tavix-cli: журнал не записывается в файл ") +
-                                m_file.path() + QStringLiteral(": ") + why);
+                                QDir::toNativeSeparators(m_file.path()) + QStringLiteral(": ") + why);
         }
     }
     // A terminal keeps what it printed: the countdown goes on line by line, only when it
@@ -157,6 +145,31 @@ CliTool::~CliTool()
         m_connection->releasePort();
 }
 
+// The port as the operator's system names one.
+#ifdef Q_OS_WIN
+#define TAVIX_PORT_EXAMPLE "COM3"
+#else
+#define TAVIX_PORT_EXAMPLE "/dev/ttyUSB0"
+#endif
+
+bool CliTool::printLine(std::FILE *stream, const QString &text)
+{
+    const QString line = VisibleText::of(text) + u'\n';
+#ifdef Q_OS_WIN
+    bool written = false;
+    if (writeToConsole(stream, line, written))
+        return written;
+#endif
+    const QByteArray bytes = line.toLocal8Bit();
+    const bool whole =
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream) == size_t(bytes.size());
+    if (std::fflush(stream) != 0 || !whole) {
+        std::clearerr(stream);
+        return false;
+    }
+    return true;
+}
+
 QString CliTool::helpText()
 {
     return QStringLiteral(
@@ -174,7 +187,7 @@ QString CliTool::helpText()
         "       чтобы убедиться, что он их принял.\n"
         "diff   считывает прибор и выводит настройки, отличающиеся от ФАЙЛА; ничего не пишет.\n"
         "\n"
-        "  --port ПОРТ     последовательный порт, например /dev/ttyUSB0\n"
+        "  --port ПОРТ     последовательный порт, например " TAVIX_PORT_EXAMPLE "\n"
         "  --speed N       1200, 2400, 4800, 9600 (по умолчанию) или 19200\n"
         "  --phone НОМЕР   сначала дозвониться до прибора через GSM-модем на порту\n"
         "  -o ФАЙЛ         read: новый файл для настроек (существующий не заменяется)\n"

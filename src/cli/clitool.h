@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdio>
+
 #include "unit/unitsnapshot.h"
 
 #include <QString>
@@ -34,6 +36,10 @@ public:
     // The one line that says why a run broke off: the program's own text, if any, and the
     // Russian line that says what happened.
     static QString reasonOf(const std::exception &error);
+    // One line on standard output or standard error (stdout, stderr), its control characters
+    // shown escaped: in the system's code page, or as it is to a Windows console. False when it
+    // could not be written whole.
+    static bool printLine(std::FILE *stream, const QString &text);
 
 private:
     struct Options;

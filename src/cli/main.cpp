@@ -1,5 +1,4 @@
 #include "cli/clitool.h"
-#include "config/visibletext.h"
 
 #include <QCoreApplication>
 
@@ -25,10 +24,17 @@ int main(int argc, char **argv)
         CliTool tool(QCoreApplication::applicationDirPath());
         return tool.run(QCoreApplication::arguments().mid(1));
     } catch (const std::exception &error) {
-        const QByteArray reason = VisibleText::of(CliTool::reasonOf(error)).toLocal8Bit();
-        std::fprintf(stderr, "tavix-cli: %s\n", reason.constData());
+        try {
+            CliTool::printLine(stderr, QStringLiteral("tavix-cli: ") + CliTool::reasonOf(error));
+        } catch (...) {
+            // Not even the reason could be said (memory): the status tells.
+        }
     } catch (...) {
-        std::fprintf(stderr, "tavix-cli: Работа прервана неизвестной ошибкой\n");
+        try {
+            CliTool::printLine(stderr,
+                               QStringLiteral("tavix-cli: Работа прервана неизвестной ошибкой"));
+        } catch (...) {
+        }
     }
     return CliTool::UnitFailed;
 }

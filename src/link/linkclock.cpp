@@ -39,8 +39,11 @@ bool SteadyLinkClock::waitForInput(ArrivalWatch *watch, int ms)
                          .constData());
     bool readable = false;
     bool paused = false;
+    // Not single-shot: should its end come inside a nested wait (an event handled by the
+    // dispatch's first round of posted events that runs an exchange of its own: a Ctrl+C's
+    // goodbye), the dispatch of Windows, which counts no posted event as handled, would wait on
+    // for a message for ever; the next round wakes it.
     QTimer pause;
-    pause.setSingleShot(true);
 #ifdef Q_OS_WIN
     // Under Wine a wait for more events is ended by a timer of the window system's own alone,
     // which Qt's coarse timers of more than 20 ms are: its precise and shorter ones never end

@@ -63,8 +63,13 @@ std::optional<QStringList> registryPorts()
         DWORD nameChars = kMaxValueNameChars;
         DWORD dataBytes = kMaxPortNameBytes;
         DWORD type = 0;
-        if (::RegEnumValueW(key, index, valueName.data(), &nameChars, nullptr, &type,
-                            reinterpret_cast<BYTE *>(data), &dataBytes) != ERROR_SUCCESS)
+        const LSTATUS status = ::RegEnumValueW(key, index, valueName.data(), &nameChars, nullptr,
+                                               &type, reinterpret_cast<BYTE *>(data), &dataBytes);
+        // A value longer than any port's name names no port that could be opened: the ones
+        // after it are still listed.
+        if (status == ERROR_MORE_DATA)
+            continue;
+        if (status != ERROR_SUCCESS)
             break;
         if (type == REG_SZ || type == REG_EXPAND_SZ)
             names << portNameOf(data, dataBytes);

@@ -266,8 +266,11 @@ private:
         if (!m_pending)
             return;
         m_pending = false;
-        // Cancelled, or ended meanwhile: either way it is over before this returns, so that the
-        // overlapped is free and the handle may close.
+        // Ended by the mask set again (which ends a pending wait for events also where the
+        // driver does not cancel it: Wine's for a real serial port), else cancelled, or over
+        // meanwhile: either way it is over before this returns, so that the overlapped is free
+        // and the handle may close.
+        SetCommMask(m_line->handle, kWatchedEvents);
         CancelIoEx(m_line->handle, &m_overlapped);
         DWORD ignored = 0;
         GetOverlappedResult(m_line->handle, &m_overlapped, &ignored, TRUE);

@@ -141,7 +141,8 @@ std::optional<QString> save(const QString &folder, const UnitSnapshot &snapshot,
             return std::nullopt;
     }
     if (why)
-        *why = QStringLiteral("нет свободного имени файла в папке ") + folder;
+        *why = QStringLiteral("нет свободного имени файла в папке ") +
+               QDir::toNativeSeparators(folder);
     return std::nullopt;
 }
 
@@ -151,7 +152,8 @@ bool UnitBackup::keep(const QString &folder, const UnitSnapshot &snapshot, LogSi
 {
     QString why;
     if (const std::optional<QString> path = save(folder, snapshot, &why)) {
-        log.write(QStringLiteral("Резервная копия настроек прибора: ") + *path);
+        log.write(QStringLiteral("Резервная копия настроек прибора: ") +
+                  QDir::toNativeSeparators(*path));
         return true;
     }
     log.log(QStringLiteral("Не удалось сохранить резервную копию настроек прибора: ") + why,

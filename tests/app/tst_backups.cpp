@@ -52,7 +52,8 @@ private Q_SLOTS:
         QCOMPARE(s.log(), (QStringList{"Соединение по СОМ - порту установлено",
                                        "Считывание настроек...", "Считывание настроек завершено"}));
         QVERIFY(s.logFile().contains(
-            Cp1251::fromUnicode(QStringLiteral("\tРезервная копия настроек прибора: ") + path +
+            Cp1251::fromUnicode(QStringLiteral("\tРезервная копия настроек прибора: ") +
+                                QDir::toNativeSeparators(path) +
                                 QStringLiteral("\r\n"))));
 
         // The next Connect keeps a second one beside it; the first stays as it was.

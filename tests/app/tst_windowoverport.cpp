@@ -7,6 +7,7 @@
 #include "app/widgets/portselector.h"
 #include "app/pages/settingspage.h"
 #include "app/widgets/settingstable.h"
+#include "config/cp1251.h"
 #include "support/widgetbyname.h"
 
 #include <QFile>
@@ -73,6 +74,52 @@ private slots:
         QVERIFY(bytes.contains("Connect to Com: " + port.toLatin1() + "; Speed: 9600"));
         QVERIFY(bytes.contains("\r\n"));
         QVERIFY(!bytes.contains("\n\n"));
+    }
+
+    // Closed while connected: the goodbye reaches the unit before the window goes, and the
+    // settings file keeps the port chosen, in Windows-1251 with CR LF.
+    void shouldSayGoodbyeWhenClosedWhileConnected()
+    {
+        const QString port = qEnvironmentVariable("TAVIX_TEST_COM");
+        if (port.isEmpty())
+            QSKIP("TAVIX_TEST_COM names no port with a unit behind it");
+
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        {
+            QFile ini(dir.filePath(QStringLiteral("TavixConfig.ini")));
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+            ini.write("[GSMSET]\r\nNumbCom=" + port.toLatin1() +
+                      "\r\nSpeed=9600\r\nTypeConnect=line\r\n");
+        }
+        StartOptions options;
+        options.programDir = dir.path();
+        options.arguments = {QStringLiteral("-pelnax")};
+        {
+            TForm1 form(options);
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            QCOMPARE(widget<PortSelector>(form, "CmbComNum")->currentText(), port);
+            QTest::mouseClick(widget<QPushButton>(form, "Button12"), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                logText(form).contains(QStringLiteral("Считывание настроек завершено")), 30000);
+            QVERIFY(widget<QPushButton>(form, "Button14")->isEnabled());
+
+            QVERIFY(form.close());
+        }
+
+        QFile log(dir.filePath(QStringLiteral("Log.txt")));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray bytes = log.readAll();
+        QVERIFY2(bytes.contains(Cp1251::fromUnicode(
+                     QStringLiteral("\tВыход из командного режима выполнен успешно.\r\n"))),
+                 bytes.right(400).constData());
+        QFile ini(dir.filePath(QStringLiteral("TavixConfig.ini")));
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        const QByteArray settings = ini.readAll();
+        QVERIFY2(settings.contains("NumbCom=" + port.toLatin1() + "\r\n"), settings.constData());
+        QVERIFY(!settings.contains("\n\n"));
+        QCOMPARE(settings.count('\n'), settings.count("\r\n"));
     }
 };
 
