@@ -186,6 +186,10 @@ ConnectionType ConnectionPanel::chosenType() const
 
 void ConnectionPanel::connectPressed()
 {
+    // Connect's read fills every page anew. Asked before anything is saved, so No leaves all
+    // as it was.
+    if (!m_around.mayOverwritePages() || !m_connect->isEnabled())
+        return;
     if (!saveChoices())
         return;
     Connection::Request request;
@@ -230,13 +234,21 @@ bool ConnectionPanel::saveChoices()
 
 void ConnectionPanel::disconnectPressed()
 {
-    m_disconnect->setEnabled(false);
     Connection &link = m_around.connection;
     // During Connect the button cancels it: the dial or the read ends at its next poll.
     if (link.connecting()) {
+        m_disconnect->setEnabled(false);
         link.cancelConnect();
         return;
     }
+    // Once disconnected, what was typed can no longer be written, and the next Connect reads
+    // over it.
+    if (!m_around.mayOverwritePages())
+        return;
+    // The line may have gone, or the goodbye begun, while the question was open.
+    if (link.state() != ConnectionState::Connected)
+        return;
+    m_disconnect->setEnabled(false);
     BusyCursor::show();
     if (m_around.runner.tickInProgress()) {
         m_around.runner.parkSessionEnd(OperationRunner::Kind::Disconnect,

@@ -41,6 +41,9 @@ public:
         std::function<void(const Connection::Request &)> connectAndRead;
         // The pages' operation buttons on or off, as the connection state allows.
         std::function<void(bool)> enableOperations;
+        // Asks before Connect's read or a Disconnect leaves the pages' values not yet written
+        // to be overwritten; true to go on.
+        std::function<bool()> mayOverwritePages;
     };
 
     explicit ConnectionPanel(Surroundings surroundings, QWidget *parent = nullptr);

@@ -70,9 +70,11 @@ ParameterSetStrip::ParameterSetStrip(Surroundings surroundings, QWidget *parent)
 void ParameterSetStrip::loadPressed()
 {
     const ButtonOff off(m_load);
+    const Snapshot::Page page = m_around.pageShown();
+    if (ParameterSetMapping::overwritesUnsent(page, m_around.data) && !m_around.mayOverwrite(page))
+        return;
     const ProfileFile file = m_around.settingsFile();
     const ProfileContents contents = file.contents();
-    const Snapshot::Page page = m_around.pageShown();
     ParameterSetMapping::loadFromFile(contents, page, m_around.data);
     if (page != Snapshot::Page::None && contents.readsAsUtf8())
         m_around.log.log(FileText::readAsUtf8Notice(file.path()), LogColor::Blue);

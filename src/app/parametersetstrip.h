@@ -30,6 +30,8 @@ public:
         std::function<Snapshot::Page()> pageShown;
         // Whether an operation is under way (it reads and writes the pages' data).
         std::function<bool()> operationUnderWay;
+        // Asks before a load overwrites the page's values not yet written; true to go on.
+        std::function<bool(Snapshot::Page)> mayOverwrite;
     };
 
     explicit ParameterSetStrip(Surroundings surroundings, QWidget *parent = nullptr);

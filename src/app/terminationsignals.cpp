@@ -44,6 +44,7 @@ void TerminationSignals::closeWindow(const QString &why)
         if (dialog)
             dialog->close();
     }
+    // Nobody may be there to answer whether values not yet written may go.
     if (form)
-        form->close();
+        form->closeWithoutQuestions();
 }

@@ -1,12 +1,14 @@
 #include "tform1.h"
 
 #include "app/connectionpanel.h"
+#include "app/connectionstatus.h"
 #include "app/guarded.h"
 #include "app/operationrunner.h"
 #include "app/pages/correctorspage.h"
 #include "app/pages/sensorspage.h"
 #include "app/pages/servicepage.h"
 #include "app/pages/settingspage.h"
+#include "app/unsentchanges.h"
 #include "app/userprompt.h"
 #include "app/windowlog.h"
 #include "config/connectionsettings.h"
@@ -70,6 +72,10 @@ TForm1::TForm1(const StartOptions &options, QWidget *parent)
     };
     environment.stateChanged = [this](ConnectionState state) {
         m_connectionPanel->showConnectionState(state);
+        m_status->showState(state);
+    };
+    environment.dialCountdown = [this](int secondsLeft) {
+        m_status->showDialCountdown(secondsLeft);
     };
     // The walk through /proc for other holders of the port would hold up the window.
     environment.checkHoldersAside = true;
@@ -103,6 +109,19 @@ void TForm1::runOperation(QPushButton *button, std::function<void(UnitLink &)> o
 bool TForm1::tickInProgress() const
 {
     return m_runner->tickInProgress();
+}
+
+bool TForm1::mayOverwrite(const QList<Snapshot::Page> &pages, const QWidget *control)
+{
+    if (!m_unsent->mayLose(pages, this))
+        return false;
+    return !control || control->isEnabled();
+}
+
+void TForm1::closeWithoutQuestions()
+{
+    m_closeUnasked = true;
+    close();
 }
 
 QDateTime TForm1::currentDateTime() const

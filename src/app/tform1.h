@@ -14,6 +14,7 @@
 #include <memory>
 
 class ConnectionPanel;
+class ConnectionStatus;
 class CorrectorsPage;
 class OperationRunner;
 class ParameterSetStrip;
@@ -26,6 +27,7 @@ class SensorsPage;
 class ServicePage;
 class SettingsPage;
 class TComPort;
+class UnsentChanges;
 class WindowLog;
 
 // What the program was started with.
@@ -74,6 +76,10 @@ public:
     SensorsPage *sensorsPage() const { return m_sensorsPage; }
     CorrectorsPage *correctorsPage() const { return m_correctorsPage; }
     ServicePage *servicePage() const { return m_servicePage; }
+    bool mayOverwrite(const QList<Snapshot::Page> &pages, const QWidget *control) override;
+    // Closes the window without asking about values not yet written (the program is ending
+    // on a signal or with the session: nobody may be there to answer).
+    void closeWithoutQuestions();
     ConnectionType connectionType() const { return m_connection->type(); }
     bool modemSessionActive() const override { return m_connection->callUp(); }
     bool carrierLost() const { return m_connection->carrierLost(); }
@@ -123,6 +129,9 @@ private:
     ParameterSetStrip *m_parameterStrip = nullptr; // Panel4
     QTabWidget *m_pages = nullptr;                 // PageControl1
     QTimer *m_keepAlive = nullptr;                 // Timer1
+    ConnectionStatus *m_status = nullptr;          // StatusState, in the status bar
+    UnsentChanges *m_unsent = nullptr;
+    bool m_closeUnasked = false;
 
     UnitData m_data;
     SettingsPage *m_settingsPage = nullptr;

@@ -2,7 +2,9 @@
 #include "app/tform1.h"
 
 #include "app/connectionpanel.h"
+#include "app/connectionstatus.h"
 #include "app/operationrunner.h"
+#include "app/unsentchanges.h"
 #include "unit/unitconnect.h"
 
 #include <QCloseEvent>
@@ -14,14 +16,24 @@ void TForm1::connectAndRead(const Connection::Request &request)
     m_pages->setEnabled(false);
     // The backup is stamped with the window's date and time once the read is done. The
     // connection's states set the controls all along, the end included.
-    connectAndReadAll(connection(), request, m_data, backupFolder(),
-                      [this] { return currentDateTime(); });
+    m_status->connectStarted(request);
+    const Connection::ConnectResult result = connectAndReadAll(
+        connection(), request, m_data, backupFolder(), [this] { return currentDateTime(); });
+    m_status->connectEnded(result);
     BusyCursor::clear();
     m_pages->setEnabled(true);
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
+    // A second close while the question is open never gets here (the toolkit drops it), but a
+    // close that may not wait (a signal's) asks for itself first: it then goes ahead whatever
+    // the answer.
+    if (!connection().closing() && !m_closeUnasked &&
+        !m_unsent->mayLose(UnsentChanges::allPages(), this) && !m_closeUnasked) {
+        event->ignore();
+        return;
+    }
     if (!connection().closing()) {
         try {
             endSessionOnClose();

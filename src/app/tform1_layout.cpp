@@ -3,6 +3,7 @@
 #include "tform1.h"
 
 #include "app/connectionpanel.h"
+#include "app/connectionstatus.h"
 #include "app/operationrunner.h"
 #include "app/pages/correctorspage.h"
 #include "app/pages/pagewidgets.h"
@@ -10,10 +11,12 @@
 #include "app/pages/servicepage.h"
 #include "app/pages/settingspage.h"
 #include "app/parametersetstrip.h"
+#include "app/unsentchanges.h"
 #include "app/widgets/settingstable.h"
 #include "app/widgets/stringgrid.h"
 #include "app/windowlog.h"
 
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
@@ -46,8 +49,9 @@ void TForm1::setupUi()
         *m_connection, *m_runner, *m_keepAlive, *m_log, [this] { return settingsFile(); },
         m_options.listPorts, m_options.describePort,
         [this](const Connection::Request &request) { connectAndRead(request); },
-        [this](bool enabled) {
-            enablePageOperations(enabled);
+        [this](bool enabled) { enablePageOperations(enabled); },
+        [this] {
+            return mayOverwrite(UnsentChanges::allPages(), nullptr);
         }});
     m_connectionPanel->setFixedHeight(105);
     regions->addWidget(m_connectionPanel);
@@ -64,8 +68,9 @@ void TForm1::setupUi()
                 return Snapshot::Page::Correctors;
             return Snapshot::Page::None;
         },
-        [this] {
-            return !m_pages->isEnabled();
+        [this] { return !m_pages->isEnabled(); },
+        [this](Snapshot::Page page) {
+            return mayOverwrite({page}, nullptr);
         }});
     m_parameterStrip->setFixedHeight(32);
     regions->addWidget(m_parameterStrip);
@@ -80,6 +85,10 @@ void TForm1::setupUi()
     m_pages->addTab(m_servicePage, QStringLiteral("Сервис"));
     m_pages->setFixedHeight(352);
     regions->addWidget(m_pages);
+    m_unsent = new UnsentChanges(m_data, *m_pages, this);
+    m_unsent->addPage(Snapshot::Page::Settings, m_settingsPage);
+    m_unsent->addPage(Snapshot::Page::Sensors, m_sensorsPage);
+    m_unsent->addPage(Snapshot::Page::Correctors, m_correctorsPage);
 
     QTextEdit *logPane = named(m_logPane, "LogRichEdit");
     logPane->setFrameShape(QFrame::NoFrame);
@@ -88,5 +97,12 @@ void TForm1::setupUi()
     regions->addWidget(logPane, 1);
 
     setCentralWidget(client);
-    resize(546, 663);
+
+    // The connection's state at all times, on the left: the right end is left for what may
+    // stand there permanently.
+    m_status = new ConnectionStatus(*m_connection, m_data);
+    statusBar()->addWidget(m_status, 1);
+
+    // The regions above keep their heights at the default size: the status bar comes on top.
+    resize(546, 663 + statusBar()->sizeHint().height());
 }

@@ -73,25 +73,46 @@ void SensorsModel::setSamplePeriod(const QString &text)
 
 void SensorsModel::setThresholdBaseline(const QString &text)
 {
-    if (m_thresholdBaseline == text)
+    if (m_thresholdBaseline == text && m_thresholdHeld == text)
         return;
     m_thresholdBaseline = text;
+    m_thresholdHeld = text;
     Q_EMIT fieldsChanged();
 }
 
 void SensorsModel::setThresholdReactionBaseline(const QString &text)
 {
-    if (m_thresholdReactionBaseline == text)
+    if (m_thresholdReactionBaseline == text && m_thresholdReactionHeld == text)
         return;
     m_thresholdReactionBaseline = text;
+    m_thresholdReactionHeld = text;
     Q_EMIT fieldsChanged();
 }
 
 void SensorsModel::setSamplePeriodBaseline(int period)
 {
-    if (m_samplePeriodBaseline == period)
+    if (m_samplePeriodBaseline == period && m_samplePeriodHeld == period)
         return;
     m_samplePeriodBaseline = period;
+    m_samplePeriodHeld = period;
+    Q_EMIT fieldsChanged();
+}
+
+void SensorsModel::noteThresholdWritten(const QString &text)
+{
+    m_thresholdHeld = text;
+    Q_EMIT fieldsChanged();
+}
+
+void SensorsModel::noteThresholdReactionWritten(const QString &text)
+{
+    m_thresholdReactionHeld = text;
+    Q_EMIT fieldsChanged();
+}
+
+void SensorsModel::noteSamplePeriodWritten(int period)
+{
+    m_samplePeriodHeld = period;
     Q_EMIT fieldsChanged();
 }
 
@@ -99,4 +120,17 @@ bool SensorsModel::samplePeriodChanged() const
 {
     const std::optional<int> period = ValueWords::integerOf(m_samplePeriod);
     return !period || *period != m_samplePeriodBaseline;
+}
+
+bool SensorsModel::hasUnsentChanges() const
+{
+    if (TextGrid::hasUnsentChanges() || m_threshold != m_thresholdHeld)
+        return true;
+    const bool reactionKnown = !m_thresholdReactionHeld.isEmpty();
+    if (thresholdReactionText() != m_thresholdReactionHeld &&
+        (reactionKnown || m_thresholdReaction != 0))
+        return true;
+    const std::optional<int> period = ValueWords::integerOf(m_samplePeriod);
+    const bool periodDiffers = !period || *period != m_samplePeriodHeld;
+    return periodDiffers && (m_samplePeriodHeld != 0 || !m_samplePeriod.isEmpty());
 }

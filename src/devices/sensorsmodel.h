@@ -54,6 +54,19 @@ public:
     }
     bool samplePeriodChanged() const;
 
+    // The unit confirmed a write of the threshold, its reaction or the period. Their baselines
+    // move only when the page is read (until then every write sends them again), but the unit
+    // holds the value now.
+    void noteThresholdWritten(const QString &text);
+    void noteThresholdReactionWritten(const QString &text);
+    void noteSamplePeriodWritten(int period);
+
+    // Whether a value the operator set differs from what the unit is known to hold: a grid cell
+    // from its baseline, a field from its baseline or what a confirmed write put there since. A
+    // field the unit was never read for counts only once it differs from what the page starts
+    // with (the first reaction, no period).
+    bool hasUnsentChanges() const override;
+
 Q_SIGNALS:
     // A battery field or one of their baselines changed: the voltage, the threshold, its
     // reaction or the poll period.
@@ -72,4 +85,8 @@ private:
     QString m_thresholdReactionBaseline;
     QString m_samplePeriod;
     int m_samplePeriodBaseline = 0;
+    // What the unit holds in those fields: the baselines, or a confirmed write's values since.
+    QString m_thresholdHeld;
+    QString m_thresholdReactionHeld;
+    int m_samplePeriodHeld = 0;
 };

@@ -334,8 +334,10 @@ private:
                      CommandSet::assignment(key(Protocol::LowAlarmWarning),
                                             SensorsOps::shortestGeneral(threshold)),
                      QStringLiteral("Не удалось записать пороговое напряжение батареи!"));
-        if (outcome.confirmed())
+        if (outcome.confirmed()) {
+            m_sensors.noteThresholdWritten(text);
             m_log.log(QStringLiteral("Пороговое напряжение батареи перезаписано!"), LogColor::Blue);
+        }
         return !outcome.carrierLost();
     }
 
@@ -357,9 +359,11 @@ private:
         const auto outcome = exchange(
             m_link, CommandSet::assignment(key(Protocol::LowAlarmEvent), QString::number(code)),
             QStringLiteral("Не удалось перезаписать реакцию на достижение порогового напряжения!"));
-        if (outcome.confirmed())
+        if (outcome.confirmed()) {
+            m_sensors.noteThresholdReactionWritten(SensorsModel::kReactions.value(code));
             m_log.log(QStringLiteral("Реакция на достижение порогового напряжения перезаписана!"),
                       LogColor::Blue);
+        }
         return !outcome.carrierLost();
     }
 
@@ -389,8 +393,10 @@ private:
         const auto outcome = exchange(
             m_link, CommandSet::assignment(key(Protocol::sample), QString::number(*period)),
             QStringLiteral("Не удалось перезаписать период опроса датчиков!"));
-        if (outcome.confirmed())
+        if (outcome.confirmed()) {
+            m_sensors.noteSamplePeriodWritten(*period);
             m_log.log(QStringLiteral("Период опроса датчиков перезаписан!"), LogColor::Blue);
+        }
         return !outcome.carrierLost();
     }
 

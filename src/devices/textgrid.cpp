@@ -27,6 +27,25 @@ void TextGrid::setCell(int column, int row, const QString &text)
     cellChanged(column, row);
 }
 
+bool TextGrid::columnHasUnsentChanges(int column) const
+{
+    for (int row = 1; row < m_rows; ++row) {
+        const QString *baseline = baselineOf(column, row);
+        if (baseline && *baseline != cell(column, row))
+            return true;
+    }
+    return false;
+}
+
+bool TextGrid::hasUnsentChanges() const
+{
+    for (int column = 1; column < m_columns; ++column) {
+        if (columnHasUnsentChanges(column))
+            return true;
+    }
+    return false;
+}
+
 void TextGrid::setHeadings(const QStringList &headingRow, const QStringList &labelColumn)
 {
     for (int c = 0; c < headingRow.size(); ++c)

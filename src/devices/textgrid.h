@@ -17,6 +17,12 @@ public:
     TextGrid(int columns, int rows, QObject *parent = nullptr);
 
     QString cell(int column, int row) const;
+
+    // Whether a cell of the column differs from its baseline: the operator's value, not yet
+    // written, that a read or a load would overwrite.
+    bool columnHasUnsentChanges(int column) const;
+    // The same for any value of the page the grid stands for.
+    virtual bool hasUnsentChanges() const;
     void setCell(int column, int row, const QString &text);
 
     int rowCount(const QModelIndex &parent = {}) const override;

@@ -659,10 +659,13 @@ Reply Connection::readDialAnswer(const std::shared_ptr<TComPort> &port, int limi
             return answer;
         }
 
-        log().replaceLastShown(
-            QStringLiteral("Набор номера ") + phone + QStringLiteral(". Ожидание ответа (") +
-                QString::number(limitSeconds - elapsed) + QStringLiteral(" сек.)"),
-            LogColor::Green);
+        const int secondsLeft = int(limitSeconds - elapsed);
+        if (m_env.dialCountdown)
+            m_env.dialCountdown(secondsLeft);
+        log().replaceLastShown(QStringLiteral("Набор номера ") + phone +
+                                   QStringLiteral(". Ожидание ответа (") +
+                                   QString::number(secondsLeft) + QStringLiteral(" сек.)"),
+                               LogColor::Green);
         if (pass == 0)
             log().write(QStringLiteral("Набор номера ") + phone +
                         QStringLiteral(". Ожидание ответа..."));

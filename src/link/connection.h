@@ -45,6 +45,9 @@ struct LinkEnvironment
     // The serial ports' settings file keys DTR and RTS, read afresh at every connection attempt.
     std::function<GsmSet::ModemLines()> modemLines;
     std::function<void(ConnectionState)> stateChanged;
+    // While Dialing, at each pass of the wait for the modem's answer: the whole seconds left,
+    // as the log's countdown line says them.
+    std::function<void(int secondsLeft)> dialCountdown;
     // Whether the check for other programs that have the port open, after an open that worked,
     // runs on a thread of its own, its warning logged when it comes, a few lines later (the
     // window, whose thread must not wait for the walk through /proc), or at once, before

@@ -45,6 +45,22 @@ bool SettingsModel::isChanged(int row) const
     return validRow(row) && m_values[row] != m_baselines[row];
 }
 
+bool SettingsModel::isUnsent(int row) const
+{
+    if (!isChanged(row))
+        return false;
+    return !(m_baselines[row].isEmpty() && m_values[row] == SettingsRows::tidy(row, QString()));
+}
+
+bool SettingsModel::hasUnsentChanges() const
+{
+    for (int row = 0; row < SettingsRows::Count; ++row) {
+        if (isUnsent(row))
+            return true;
+    }
+    return false;
+}
+
 void SettingsModel::valueChanged(int row)
 {
     const QModelIndex cell = index(row, ValueColumn);

@@ -28,6 +28,11 @@ public:
     QString baseline(int row) const;
     void setBaseline(int row, const QString &value);
     bool isChanged(int row) const;
+    // Whether a row holds a value the operator would lose if the page were filled anew: one
+    // that differs from its baseline, unless no baseline was ever learned for it and it still
+    // shows what an empty row shows (a page never read holds nothing of the operator's).
+    bool isUnsent(int row) const;
+    bool hasUnsentChanges() const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

@@ -76,6 +76,27 @@ QStringList store(Snapshot::Page page, const UnitData &data)
     return values;
 }
 
+bool overwritesUnsent(Snapshot::Page page, const UnitData &data)
+{
+    switch (page) {
+    case Snapshot::Page::Settings:
+        for (int row = 0; row < kParamsRows; ++row) {
+            if (data.settings.isUnsent(row))
+                return true;
+        }
+        return false;
+    case Snapshot::Page::Sensors:
+        return data.sensors.columnHasUnsentChanges(SensorsModel::AlarmColumn) ||
+               data.sensors.columnHasUnsentChanges(SensorsModel::ReactionColumn);
+    case Snapshot::Page::Correctors:
+        return data.correctors.columnHasUnsentChanges(CorrectorsModel::SpeedColumn) ||
+               data.correctors.columnHasUnsentChanges(CorrectorsModel::DateColumn);
+    case Snapshot::Page::None:
+        break;
+    }
+    return false;
+}
+
 bool hasEmptyValue(Snapshot::Page page, const UnitData &data)
 {
     if (page != Snapshot::Page::Settings)

@@ -21,6 +21,10 @@ void load(Snapshot::Page page, UnitData &data, const QStringList &values);
 // The page's cells in the set's keys' order.
 QStringList store(Snapshot::Page page, const UnitData &data);
 
+// Whether loading would overwrite a value the operator changed and has not written: a cell
+// the set moves that holds one.
+bool overwritesUnsent(Snapshot::Page page, const UnitData &data);
+
 // Whether storing would keep an empty value the operator should know of: a row of the
 // device-parameters table without one.
 bool hasEmptyValue(Snapshot::Page page, const UnitData &data);

@@ -61,19 +61,29 @@ CorrectorsPage::CorrectorsPage(CorrectorsModel &correctors, PageHost &host, QWid
                 guarded([&] { cellSelected(current.column(), current.row()); });
             });
 
+    // What each operation would overwrite of the operator's values: a read all of the page, the
+    // detection the serial numbers, a write nothing.
+    using Overwrites = bool (*)(const CorrectorsModel &);
     const auto runs = [this, &host, &correctors](QPushButton *button,
-                                                 void (*operation)(UnitLink &, CorrectorsModel &)) {
-        connect(button, &QPushButton::clicked, this, [button, &host, &correctors, operation] {
-            guarded([&] {
-                host.runOperation(button, [&correctors, operation](UnitLink &link) {
-                    operation(link, correctors);
+                                                 void (*operation)(UnitLink &, CorrectorsModel &),
+                                                 Overwrites overwrites) {
+        connect(button, &QPushButton::clicked, this,
+                [button, &host, &correctors, operation, overwrites] {
+                    guarded([&] {
+                        if (overwrites(correctors) &&
+                            !host.mayOverwrite({Snapshot::Page::Correctors}, button))
+                            return;
+                        host.runOperation(button, [&correctors, operation](UnitLink &link) {
+                            operation(link, correctors);
+                        });
+                    });
                 });
-            });
-        });
     };
-    runs(Button8, readCorrectors);
-    runs(Button11, writeCorrectors);
-    runs(Button16, detectCorrectors);
+    runs(Button8, readCorrectors, [](const CorrectorsModel &) { return true; });
+    runs(Button11, writeCorrectors, [](const CorrectorsModel &) { return false; });
+    runs(Button16, detectCorrectors, [](const CorrectorsModel &model) {
+        return model.columnHasUnsentChanges(CorrectorsModel::SerialColumn);
+    });
 }
 
 void CorrectorsPage::cellSelected(int ACol, int ARow)

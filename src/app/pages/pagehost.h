@@ -1,10 +1,14 @@
 #pragma once
 
+#include "unit/unitsnapshot.h"
+
 #include <QDateTime>
+#include <QList>
 
 #include <functional>
 
 class QPushButton;
+class QWidget;
 class UnitLink;
 
 // What a page may ask of the window around it: to run one of its operations through the
@@ -21,6 +25,12 @@ public:
     // waited for found the connection gone), so what the operator asked for is not lost unseen.
     virtual void runOperation(QPushButton *button, std::function<void(UnitLink &)> operation,
                               std::function<void()> ifDropped = {}) = 0;
+
+    // Before an action that would overwrite values the operator changed on these pages and has
+    // not written: asks the operator when there are any. True to go on: nothing would be lost,
+    // or the operator said Yes and control (what asked) is still enabled, the connection not
+    // having gone while the question was open.
+    virtual bool mayOverwrite(const QList<Snapshot::Page> &pages, const QWidget *control) = 0;
 
     // Whether a GSM data call is up.
     virtual bool modemSessionActive() const = 0;

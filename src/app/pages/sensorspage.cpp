@@ -113,6 +113,8 @@ SensorsPage::SensorsPage(SensorsModel &sensors, PageHost &host, QWidget *parent)
 
 void SensorsPage::Button9Click()
 {
+    if (!m_host.mayOverwrite({Snapshot::Page::Sensors}, Button9))
+        return;
     m_host.runOperation(Button9,
                         [&sensors = m_sensors](UnitLink &link) { readSensors(link, sensors); });
 }

@@ -113,7 +113,16 @@ ServicePage::ServicePage(UnitData &data, PageHost &host, QWidget *parent) : QWid
     runs(Button6, [nameField, &identity](UnitLink &link) {
         writeDeviceName(link, identity, nameField ? nameField->text() : QString());
     });
-    runs(Button19, [&data](UnitLink &link) { clearAndReadBack(link, data); });
+    // Everything read back after the clearing fills every page anew.
+    connect(Button19, &QPushButton::clicked, this, [this, &host, &data] {
+        guarded([&] {
+            if (!host.mayOverwrite(
+                    {Snapshot::Page::Settings, Snapshot::Page::Sensors, Snapshot::Page::Correctors},
+                    Button19))
+                return;
+            host.runOperation(Button19, [&data](UnitLink &link) { clearAndReadBack(link, data); });
+        });
+    });
     runs(Button7, [](UnitLink &link) { clearArchive(link); });
     runs(Button15, [](UnitLink &link) { setUpModem(link); });
 }

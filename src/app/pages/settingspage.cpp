@@ -42,6 +42,8 @@ SettingsPage::SettingsPage(SettingsModel &settings, UnitIdentity &identity, Page
 
     connect(Button1, &QPushButton::clicked, this, [this, &host, &settings, &identity] {
         guarded([&] {
+            if (!host.mayOverwrite({Snapshot::Page::Settings}, Button1))
+                return;
             host.runOperation(Button1, [&settings, &identity](UnitLink &link) {
                 readSettings(link, settings, identity);
             });
