@@ -172,7 +172,14 @@ private Q_SLOTS:
                                             QStringLiteral("100234"));
         QTest::mouseClick(widget<QToolButton>(*form, "ButtonDefVals"), Qt::LeftButton);
         QCOMPARE(covered(*form, Page(page)), texts);
-        QVERIFY(prompt.boxes.isEmpty());
+        // No message of the load's own; only the question about the values typed over, which
+        // was answered Yes.
+        const QStringList names = {QStringLiteral("Параметры устройства"),
+                                   QStringLiteral("Датчики"), QStringLiteral("Корректоры")};
+        QCOMPARE(prompt.boxes.size(), 1);
+        QCOMPARE(prompt.boxes[0].text, QStringLiteral("Незаписанные изменения на странице «") +
+                                           names[page] +
+                                           QStringLiteral("» будут потеряны. Продолжить?"));
         // Outside the set: kept.
         QCOMPARE(form->unitData().correctors.cell(CorrectorsModel::SerialColumn, 1),
                  QStringLiteral("100234"));

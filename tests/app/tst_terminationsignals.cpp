@@ -5,9 +5,11 @@
 #include "support/simtrace.h"
 #include "support/widgetbyname.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <csignal>
 #include <unistd.h>
@@ -109,6 +111,33 @@ private Q_SLOTS:
         QVERIFY(!dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QVERIFY(readBytes(fixture.logPath()).contains(Cp1251::fromUnicode(u"СОМ-порт закрыт!")));
+    }
+
+    // Values typed and not written: a signal asks nothing, and one that comes while the close's
+    // own question is open (a real box, waiting for the operator) closes the box and the window.
+    void shouldCloseOnSignalWithoutWaitingForAnswer()
+    {
+        Session s;
+        s.start(Session::quickOptions(false), QStringLiteral("line"));
+        QTest::mouseClick(widget<QPushButton>(*s.form, "Button12"), Qt::LeftButton);
+        QVERIFY(s.form->portConnected());
+        s.form->unitData().sensors.setSamplePeriod(QStringLiteral("15"));
+        const TerminationSignals closeOnSignal(*s.form);
+        UserPrompt::install(nullptr); // the real boxes
+        QTimer::singleShot(0, s.form.get(), [] {
+            // The question is open by now: the close waits in it.
+            QVERIFY(QApplication::activeModalWidget());
+            ::kill(::getpid(), SIGTERM);
+        });
+
+        s.form->close();
+        UserPrompt::install(&s.prompt);
+
+        QTRY_VERIFY_WITH_TIMEOUT(!s.form->isVisible(), 10000);
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(s.log().count(QStringLiteral("Завершение соединения...")), 1);
+        QVERIFY(s.log().contains(QStringLiteral("Выход из командного режима выполнен успешно.")));
+        QVERIFY(!s.form->comPort());
     }
 
     void shouldGiveSignalsBackWhenGone()
