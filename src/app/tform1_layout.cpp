@@ -10,10 +10,12 @@
 #include "app/pages/servicepage.h"
 #include "app/pages/settingspage.h"
 #include "app/parametersetstrip.h"
+#include "app/widgets/logpane.h"
 #include "app/widgets/settingstable.h"
 #include "app/widgets/stringgrid.h"
 #include "app/windowlog.h"
 
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
@@ -79,12 +81,16 @@ void TForm1::setupUi()
     m_pages->addTab(m_correctorsPage, QStringLiteral("Корректоры"));
     m_pages->addTab(m_servicePage, QStringLiteral("Сервис"));
     m_pages->setFixedHeight(352);
+    m_pages->setAccessibleName(QStringLiteral("Страницы"));
+    m_pages->tabBar()->setAccessibleName(QStringLiteral("Страницы"));
     regions->addWidget(m_pages);
 
     QTextEdit *logPane = named(m_logPane, "LogRichEdit");
     logPane->setFrameShape(QFrame::NoFrame);
+    logPane->setAccessibleName(QStringLiteral("Журнал работы"));
     logPane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     logPane->setMinimumHeight(60);
+    LogPane::followPalette(logPane);
     regions->addWidget(logPane, 1);
 
     setCentralWidget(client);
