@@ -2,6 +2,7 @@
 // name (read as the control's name, not as its value), the labels that name a field are linked
 // to it, and a value the operator changed and the unit does not hold yet says so in its
 // accessible description, in a table's cell and in a field alike.
+#include "app/dialogs/comparedialog.h"
 #include "app/dialogs/tfdatetimeedit.h"
 #include "app/pages/correctorspage.h"
 #include "app/pages/sensorspage.h"
@@ -14,6 +15,7 @@
 #include "support/formfixture.h"
 #include "support/widgetbyname.h"
 #include "support/windowprobes.h"
+#include "unit/unitsnapshot.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -23,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -124,7 +127,8 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, arguments);
         FormFixture f;
-        auto form = f.start(arguments, {QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyUSB0")});
+        auto form =
+            f.start(arguments, {QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyUSB0")});
         activate(form.get());
         // Every page in turn: a page's controls are shown only while it is.
         auto *pages = widget<QTabWidget>(*form, "PageControl1");
@@ -162,7 +166,8 @@ private Q_SLOTS:
 
         // The clock row's button and the dialog it opens.
         table->setCurrentIndex(table->model()->index(SettingsRows::DeviceClock, 1));
-        auto *ellipsis = table->viewport()->findChild<QToolButton *>(QStringLiteral("EllipsisButton"));
+        auto *ellipsis =
+            table->viewport()->findChild<QToolButton *>(QStringLiteral("EllipsisButton"));
         QVERIFY(ellipsis);
         QVERIFY(unnamedControls(*table).isEmpty());
         QTest::mouseClick(ellipsis, Qt::LeftButton);
@@ -185,18 +190,44 @@ private Q_SLOTS:
                  QStringLiteral("Серийный номер, X10"));
     }
 
+    void shouldNameCompareDialogControls()
+    {
+        FormFixture f;
+        auto form = f.start({QStringLiteral("-pelnax")});
+        UnitSnapshot file = Snapshot::of(form->unitData(), QDateTime::currentDateTime());
+        file.values[0] = QStringLiteral("internet.example.net");
+        CompareDialog dialog(
+            form->unitData(), file, f.dir.filePath(QStringLiteral("unit.ini")),
+            [](const QStringList &, const QStringList &) {}, form.get());
+        activate(&dialog);
+        QCOMPARE(dialog.CompareTable->rowCount(), 1);
+        const QStringList unnamed = unnamedControls(dialog);
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
+    }
+
     void shouldLinkLabelsToTheirFields_data()
     {
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("name"); // the field's accessible name; empty: none given
-        QTest::newRow("port") << "Label1" << "CmbComNum" << "№ COM порта";
-        QTest::newRow("speed") << "Label2" << "ComboBox1" << "Скорость";
-        QTest::newRow("battery voltage") << "Label3" << "Label5" << "";
-        QTest::newRow("threshold") << "Label4" << "Edit5" << "Пороговое напряжение, В.";
-        QTest::newRow("threshold reaction")
-            << "Label6" << "ComboBox6" << "Реакция при достижении порогового напряжения";
-        QTest::newRow("poll period") << "Label8" << "Edit6" << "Период опроса датчиков, сек.";
+        QTest::newRow("port") << "Label1"
+                              << "CmbComNum"
+                              << "№ COM порта";
+        QTest::newRow("speed") << "Label2"
+                               << "ComboBox1"
+                               << "Скорость";
+        QTest::newRow("battery voltage") << "Label3"
+                                         << "Label5"
+                                         << "";
+        QTest::newRow("threshold") << "Label4"
+                                   << "Edit5"
+                                   << "Пороговое напряжение, В.";
+        QTest::newRow("threshold reaction") << "Label6"
+                                            << "ComboBox6"
+                                            << "Реакция при достижении порогового напряжения";
+        QTest::newRow("poll period") << "Label8"
+                                     << "Edit6"
+                                     << "Период опроса датчиков, сек.";
     }
 
     void shouldLinkLabelsToTheirFields()

@@ -368,9 +368,9 @@ private Q_SLOTS:
         QVERIFY2(inkOf(image, area, used).pixels > 20, qPrintable(used.name()));
         if (dark) {
             const double ratio = ReadableColor::contrast(used, under);
-            QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1 on %2: %3")
-                                                  .arg(used.name(), under.name())
-                                                  .arg(ratio)));
+            QVERIFY2(ratio >= 4.5,
+                     qPrintable(
+                         QStringLiteral("%1 on %2: %3").arg(used.name(), under.name()).arg(ratio)));
         } else {
             QCOMPARE(used, LogColor::toQColor(colour));
         }

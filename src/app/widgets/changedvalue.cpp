@@ -9,7 +9,8 @@ namespace ChangedValue {
 
 namespace {
 
-// How much lighter than the button colour a style paints a drop-down list's face, in percent.
+// How much lighter than the button colour a style may paint a drop-down list's face, in
+// percent: Fusion's gradient reaches about 135 %, this leaves a margin above it.
 constexpr int kLightestFace = 145;
 
 } // namespace
@@ -45,8 +46,8 @@ void markField(QWidget *field, bool changed)
         field->parentWidget() ? field->parentWidget()->palette() : QPalette();
     QPalette marked;
     // A line of text draws on the base colour; a drop-down list on the button's, which styles
-    // paint as a gradient up to lighter than the colour itself (Fusion: about 135 %): the text
-    // must read on the lightest of it.
+    // paint as a gradient lighter than the colour itself: the text must read on the lightest
+    // part of it.
     const bool dark = ReadableColor::isDark(inherited);
     marked.setColor(QPalette::Text, colourOn(inherited.color(QPalette::Base), dark));
     marked.setColor(QPalette::ButtonText,

@@ -16,8 +16,8 @@ void ModelPresentation::followPalette(const QPalette &palette)
 {
     m_fixedBackground = palette.button();
     // Values are drawn on the view's base colour.
-    m_changedColour = ChangedValue::colourOn(palette.color(QPalette::Base),
-                                             ReadableColor::isDark(palette));
+    m_changedColour =
+        ChangedValue::colourOn(palette.color(QPalette::Base), ReadableColor::isDark(palette));
     if (rowCount() > 0 && columnCount() > 0)
         Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
                            {Qt::BackgroundRole, Qt::ForegroundRole});

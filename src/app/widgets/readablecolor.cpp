@@ -50,14 +50,15 @@ QColor on(const QColor &colour, const QColor &background, bool darkPalette)
     // The hue kept, the colour first brought to a light tint of itself (pure blue on black is
     // still unreadable at full saturation), then mixed with white step by step until it reads.
     const float hue = colour.hslHueF();
-    const QColor start = QColor::fromHslF(hue < 0 ? 0.0f : hue, colour.hslSaturationF(), 0.7f).toRgb();
+    const QColor start =
+        QColor::fromHslF(hue < 0 ? 0.0f : hue, colour.hslSaturationF(), 0.7f).toRgb();
     QColor best = colour;
     for (int step = 0; step <= 20; ++step) {
         const double white = step / 20.0;
-        const QColor mixed = QColor::fromRgbF(
-            float(start.redF() + (1.0 - start.redF()) * white),
-            float(start.greenF() + (1.0 - start.greenF()) * white),
-            float(start.blueF() + (1.0 - start.blueF()) * white));
+        const QColor mixed =
+            QColor::fromRgbF(float(start.redF() + (1.0 - start.redF()) * white),
+                             float(start.greenF() + (1.0 - start.greenF()) * white),
+                             float(start.blueF() + (1.0 - start.blueF()) * white));
         // Rounded to the 8-bit colour that is actually painted before it is judged.
         const QColor painted = QColor(mixed.rgb());
         if (contrast(painted, background) >= kLeastContrast)
