@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -34,6 +35,8 @@ ConnectionPanel::ConnectionPanel(Surroundings surroundings, QWidget *parent)
     setObjectName(QStringLiteral("PageControl2"));
     auto *connectionSheet = named(new QWidget, "TabSheet6");
     addTab(connectionSheet, QStringLiteral("Настройка подключения"));
+    setAccessibleName(QStringLiteral("Подключение"));
+    tabBar()->setAccessibleName(QStringLiteral("Подключение"));
 
     auto *portGroup = named(new QGroupBox(QStringLiteral("Настройка COM-порта")), "GroupBox5");
     auto *portLabel = named(new QLabel(QStringLiteral("№ COM порта:")), "Label1");
@@ -51,6 +54,8 @@ ConnectionPanel::ConnectionPanel(Surroundings surroundings, QWidget *parent)
     portGrid->addWidget(speedLabel, 1, 0);
     portGrid->addWidget(m_speed, 1, 1);
     portGrid->setColumnStretch(1, 1);
+    labelField(portLabel, m_portList);
+    labelField(speedLabel, m_speed);
 
     m_type = named(new RadioGroup(QStringLiteral("Тип соединения"),
                                   {QStringLiteral("Прямое"), QStringLiteral("GSM модем")}),
@@ -61,6 +66,7 @@ ConnectionPanel::ConnectionPanel(Surroundings surroundings, QWidget *parent)
     m_phone = named(new QLineEdit, "Edit2");
     m_phone->setMinimumWidth(60);
     m_phone->setValidator(new DialNumberValidator(m_phone));
+    m_phone->setAccessibleName(QStringLiteral("Номер телефона"));
     auto *phoneColumn = new QVBoxLayout(phoneGroup);
     phoneColumn->setContentsMargins(6, 2, 6, 4);
     phoneColumn->addWidget(m_phone);

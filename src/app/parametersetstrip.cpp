@@ -47,12 +47,15 @@ ParameterSetStrip::ParameterSetStrip(Surroundings surroundings, QWidget *parent)
     m_load = named(new QToolButton, "ButtonDefVals");
     m_load->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
     m_load->setToolTip(QStringLiteral("Загрузить параметры из ini-файла"));
+    m_load->setAccessibleName(QStringLiteral("Загрузить параметры из ini-файла"));
     m_save = named(new QToolButton, "ButtonSaveParams");
     m_save->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     m_save->setToolTip(QStringLiteral("Сохранить параметры в ini-файл"));
+    m_save->setAccessibleName(QStringLiteral("Сохранить параметры в ini-файл"));
     m_compare = named(new QToolButton, "ButtonCompare");
     m_compare->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     m_compare->setToolTip(QStringLiteral("Сравнить прибор с файлом настроек"));
+    m_compare->setAccessibleName(QStringLiteral("Сравнить прибор с файлом настроек"));
     connect(m_compare, &QToolButton::clicked, this,
             [this] { guarded([this] { comparePressed(); }); });
     auto *left = new QWidget;

@@ -12,11 +12,13 @@
 #include "app/pages/settingspage.h"
 #include "app/parametersetstrip.h"
 #include "app/unsentchanges.h"
+#include "app/widgets/logpane.h"
 #include "app/widgets/settingstable.h"
 #include "app/widgets/stringgrid.h"
 #include "app/windowlog.h"
 
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
@@ -84,6 +86,8 @@ void TForm1::setupUi()
     m_pages->addTab(m_correctorsPage, QStringLiteral("Корректоры"));
     m_pages->addTab(m_servicePage, QStringLiteral("Сервис"));
     m_pages->setFixedHeight(352);
+    m_pages->setAccessibleName(QStringLiteral("Страницы"));
+    m_pages->tabBar()->setAccessibleName(QStringLiteral("Страницы"));
     regions->addWidget(m_pages);
     m_unsent = new UnsentChanges(m_data, *m_pages, this);
     m_unsent->addPage(Snapshot::Page::Settings, m_settingsPage);
@@ -92,8 +96,10 @@ void TForm1::setupUi()
 
     QTextEdit *logPane = named(m_logPane, "LogRichEdit");
     logPane->setFrameShape(QFrame::NoFrame);
+    logPane->setAccessibleName(QStringLiteral("Журнал работы"));
     logPane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     logPane->setMinimumHeight(60);
+    LogPane::followPalette(logPane);
     regions->addWidget(logPane, 1);
 
     setCentralWidget(client);

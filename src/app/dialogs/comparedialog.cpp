@@ -2,6 +2,7 @@
 
 #include "app/guarded.h"
 #include "app/widgets/plaintext.h"
+#include "app/widgets/readablecolor.h"
 #include "protocol/protocolkeys.h"
 #include "unit/unitdata.h"
 
@@ -56,6 +57,7 @@ CompareDialog::CompareDialog(UnitData &data, const UnitSnapshot &file, const QSt
 
     CompareTable = new QTableWidget(int(m_keys.size()), 3);
     CompareTable->setObjectName(QStringLiteral("CompareTable"));
+    CompareTable->setAccessibleName(QStringLiteral("Отличия файла от прибора"));
     CompareTable->setHorizontalHeaderLabels(
         {QStringLiteral("Настройка"), QStringLiteral("В приборе"), QStringLiteral("В файле")});
     CompareTable->verticalHeader()->hide();
@@ -77,7 +79,9 @@ CompareDialog::CompareDialog(UnitData &data, const UnitSnapshot &file, const QSt
                                        m_refusals.value(difference.key) + u')'
                                  : difference.fileValue);
         if (refused)
-            fileValue->setForeground(Qt::red);
+            fileValue->setForeground(
+                ReadableColor::on(QColor(Qt::red), CompareTable->palette().color(QPalette::Base),
+                                  ReadableColor::isDark(CompareTable->palette())));
         CompareTable->setItem(row, FileColumn, fileValue);
     }
     CompareTable->resizeColumnsToContents();

@@ -30,13 +30,16 @@ TFDateTimeEdit::TFDateTimeEdit(SettingsModel &settings, int row, PageHost &host,
     dtpDate->setObjectName(QStringLiteral("dtpDate"));
     dtpDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     dtpDate->setCalendarPopup(true);
+    dtpDate->setAccessibleName(QStringLiteral("Дата"));
     dtpTime = new QTimeEdit(this);
     dtpTime->setObjectName(QStringLiteral("dtpTime"));
     dtpTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    dtpTime->setAccessibleName(QStringLiteral("Время"));
     ButtonCTNow = new QPushButton(this);
     ButtonCTNow->setObjectName(QStringLiteral("ButtonCTNow"));
     ButtonCTNow->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     ButtonCTNow->setToolTip(QStringLiteral("Установить текущее время"));
+    ButtonCTNow->setAccessibleName(ButtonCTNow->toolTip());
     ButtonCTNow->setFixedWidth(28);
     Button1 = new QPushButton(QStringLiteral("Записать"), this);
     Button1->setObjectName(QStringLiteral("Button1"));

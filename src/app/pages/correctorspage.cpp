@@ -25,6 +25,7 @@ CorrectorsPage::CorrectorsPage(CorrectorsModel &correctors, PageHost &host, QWid
     setObjectName(QStringLiteral("TabSheet4"));
     StringGrid2 = named(new StringGrid(correctors), "StringGrid2");
     StringGrid2->setColumnWidths({64, 65, 105, 61, 81, 147});
+    StringGrid2->setAccessibleName(QStringLiteral("Корректоры"));
     // As any table: a double click, F2 or typing starts editing; Enter or leaving the cell ends
     // it, Escape gives the text back. Only the serial numbers and start dates are editable.
     StringGrid2->setEditTriggers(QAbstractItemView::DoubleClicked |
@@ -41,6 +42,7 @@ CorrectorsPage::CorrectorsPage(CorrectorsModel &correctors, PageHost &host, QWid
     m_selectors = new GridSelectors(*StringGrid2);
     ComboBox5 = named(new CellSelector({QStringLiteral("9600"), QStringLiteral("19200")}, this),
                       "ComboBox5");
+    ComboBox5->setAccessibleName(QStringLiteral("Скорость"));
     Button8 = button("Button8", QStringLiteral("Считать"));
     Button11 = button("Button11", QStringLiteral("Записать"));
     Button16 = button("Button16", QStringLiteral("Автоопределение"));

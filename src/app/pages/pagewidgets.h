@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
@@ -27,6 +28,20 @@ inline QComboBox *dropDownList(const char *name, const QStringList &items)
     box->addItems(items);
     box->setCurrentIndex(-1);
     return box;
+}
+
+// The label names the field: it is the field's buddy (a screen reader reads the label with the
+// field, not the field's value alone), and the field's accessible name is the label's text
+// without its colon, with the unit after a comma when the field has one.
+inline void labelField(QLabel *label, QWidget *field, const QString &unit = QString())
+{
+    label->setBuddy(field);
+    QString name = label->text().trimmed();
+    if (name.endsWith(u':'))
+        name.chop(1);
+    if (!unit.isEmpty())
+        name += QStringLiteral(", ") + unit;
+    field->setAccessibleName(name);
 }
 
 // Buttons at the right end of a row.

@@ -2,6 +2,7 @@
 
 #include "app/guarded.h"
 #include "app/widgets/cellselector.h"
+#include "app/widgets/changedvalue.h"
 #include "app/widgets/gridselectors.h"
 #include "app/widgets/gridtextdelegate.h"
 #include "app/widgets/stringgrid.h"
@@ -27,6 +28,7 @@ SensorsPage::SensorsPage(SensorsModel &sensors, PageHost &host, QWidget *parent)
     setObjectName(QStringLiteral("TabSheet3"));
     StringGrid1 = named(new StringGrid(sensors), "StringGrid1");
     StringGrid1->setColumnWidths({64, 131, 138, 192});
+    StringGrid1->setAccessibleName(QStringLiteral("Датчики"));
     // The alarm contacts and reactions: 2 px in and 4 px down, blue where they differ from the
     // unit. They are chosen with the selectors, never typed.
     auto *cells = new GridTextDelegate(QPoint(2, 4), StringGrid1);
@@ -37,6 +39,8 @@ SensorsPage::SensorsPage(SensorsModel &sensors, PageHost &host, QWidget *parent)
         named(new CellSelector({ValueWords::closingSignal(), ValueWords::openingSignal()}, this),
               "ComboBox2");
     ComboBox3 = named(new CellSelector(SensorsModel::kReactions, this), "ComboBox3");
+    ComboBox2->setAccessibleName(QStringLiteral("Сигнал тревоги"));
+    ComboBox3->setAccessibleName(QStringLiteral("Реакция на срабатывание"));
 
     Label3 = named(new QLabel(QStringLiteral("Напряжение батареи:")), "Label3");
     Label5 = named(new QLabel, "Label5");
@@ -56,6 +60,10 @@ SensorsPage::SensorsPage(SensorsModel &sensors, PageHost &host, QWidget *parent)
     Label9 = named(new QLabel(QStringLiteral("сек.")), "Label9");
     Button9 = button("Button9", QStringLiteral("Считать"));
     Button10 = button("Button10", QStringLiteral("Записать"));
+    Label3->setBuddy(Label5);
+    labelField(Label4, Edit5, Label7->text());
+    labelField(Label6, ComboBox6);
+    labelField(Label8, Edit6, Label9->text());
 
     auto *values = new QGridLayout;
     values->setVerticalSpacing(2);
@@ -84,12 +92,6 @@ SensorsPage::SensorsPage(SensorsModel &sensors, PageHost &host, QWidget *parent)
         SensorsModel::ReactionColumn, ComboBox3, [this] { ComboBox3CloseUp(); },
         [this] { ComboBox3Exit(); });
     m_selectors->fitRows();
-
-    // A field that differs from what the unit was last read to hold shows its text in blue.
-    m_fieldPalette = Edit5->palette();
-    m_changedFieldPalette = m_fieldPalette;
-    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText})
-        m_changedFieldPalette.setColor(role, Qt::blue);
 
     showFields();
     connect(&sensors, &SensorsModel::fieldsChanged, this,
@@ -159,10 +161,10 @@ void SensorsPage::showFields()
     if (Edit6->text() != m_sensors.samplePeriod())
         Edit6->setText(m_sensors.samplePeriod());
     ComboBox6->setCurrentIndex(m_sensors.thresholdReaction());
-    Edit5->setPalette(m_sensors.thresholdChanged() ? m_changedFieldPalette : m_fieldPalette);
-    ComboBox6->setPalette(m_sensors.thresholdReactionChanged() ? m_changedFieldPalette
-                                                               : m_fieldPalette);
-    Edit6->setPalette(m_sensors.samplePeriodChanged() ? m_changedFieldPalette : m_fieldPalette);
+    // A field that differs from what the unit was last read to hold is shown as changed.
+    ChangedValue::markField(Edit5, m_sensors.thresholdChanged());
+    ChangedValue::markField(ComboBox6, m_sensors.thresholdReactionChanged());
+    ChangedValue::markField(Edit6, m_sensors.samplePeriodChanged());
 }
 
 void SensorsPage::changeEvent(QEvent *event)
@@ -170,5 +172,8 @@ void SensorsPage::changeEvent(QEvent *event)
     // The grid's rows are as tall as the selectors placed into its cells, in the window's font.
     if (event->type() == QEvent::FontChange && m_selectors)
         m_selectors->fitRows();
+    // The changed fields' colour is chosen against the palette's background.
+    if (event->type() == QEvent::PaletteChange && Edit6)
+        showFields();
     QWidget::changeEvent(event);
 }

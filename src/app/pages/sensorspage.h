@@ -2,7 +2,6 @@
 
 #include "app/widgets/cellselector.h"
 
-#include <QPalette>
 #include <QWidget>
 
 class GridSelectors;
@@ -59,6 +58,4 @@ private:
     SensorsModel &m_sensors;
     PageHost &m_host;
     GridSelectors *m_selectors = nullptr;
-    QPalette m_fieldPalette;
-    QPalette m_changedFieldPalette;
 };

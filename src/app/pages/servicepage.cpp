@@ -49,6 +49,7 @@ ServicePage::ServicePage(UnitData &data, PageHost &host, QWidget *parent) : QWid
 
     GroupBox1 = named(new QGroupBox(QStringLiteral("Серийный номер")), "GroupBox1");
     Edit3 = named(new QLineEdit, "Edit3");
+    Edit3->setAccessibleName(GroupBox1->title());
     limitTyping(Edit3);
     Edit3->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), Edit3));
@@ -61,6 +62,7 @@ ServicePage::ServicePage(UnitData &data, PageHost &host, QWidget *parent) : QWid
 
     GroupBox2 = named(new QGroupBox(QStringLiteral("Наименование прибора")), "GroupBox2");
     Edit4 = named(new QLineEdit, "Edit4");
+    Edit4->setAccessibleName(GroupBox2->title());
     limitTyping(Edit4);
     Edit4->setValidator(new UnitTextValidator(Edit4));
     Button5 = button("Button5", QStringLiteral("Считать"));

@@ -20,6 +20,7 @@ SettingsPage::SettingsPage(SettingsModel &settings, UnitIdentity &identity, Page
 {
     setObjectName(QStringLiteral("TabSheet1"));
     VLESetting = named(new SettingsTable(settings), "VLESetting");
+    VLESetting->setAccessibleName(QStringLiteral("Параметры устройства"));
     Button1 = button("Button1", QStringLiteral("Считать"));
     Button2 = button("Button2", QStringLiteral("Записать"));
 

@@ -24,6 +24,11 @@ QWidget *GridTextDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
     Q_UNUSED(option);
     auto *editor = new QLineEdit(parent);
     editor->setFrame(false);
+    // Named by the column's heading and the row's label, as a reader of the grid would say it.
+    const QAbstractItemModel *model = index.model();
+    editor->setAccessibleName(model->index(0, index.column()).data().toString() +
+                              QStringLiteral(", ") +
+                              model->index(index.row(), 0).data().toString());
     const EditMask mask = EditMask::parse(maskOf(index));
     if (!mask.isEmpty())
         editor->setInputMask(mask.qtMask());

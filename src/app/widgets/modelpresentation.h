@@ -1,18 +1,25 @@
 #pragma once
 
 #include <QBrush>
+#include <QColor>
 #include <QIdentityProxyModel>
 
 #include <functional>
 
 // How a core model's cells look in a view: the model says what differs from what the unit
-// holds (its ChangedRole); this paints such a cell blue, gives fixed cells the button colour,
-// shows every cell's whole text as a hint, and lets the view narrow what may be edited.
+// holds (its ChangedRole); this shows such a cell as a changed value (ChangedValue: blue,
+// readable on the view's background, underlined, "changed" in its accessible description),
+// gives fixed cells the button colour, shows every cell's whole text as a hint, and lets the
+// view narrow what may be edited.
 class ModelPresentation : public QIdentityProxyModel
 {
     Q_OBJECT
 public:
-    ModelPresentation(int changedRole, QBrush fixedBackground, QObject *parent = nullptr);
+    // The colours follow the view's palette (followPalette).
+    ModelPresentation(int changedRole, const QPalette &palette, QObject *parent = nullptr);
+
+    // The view's palette changed: fixed cells and changed values take its colours.
+    void followPalette(const QPalette &palette);
 
     // Whether a cell is fixed (a heading or a key): painted as one and never edited.
     std::function<bool(const QModelIndex &)> isFixed;
@@ -27,4 +34,5 @@ public:
 private:
     int m_changedRole;
     QBrush m_fixedBackground;
+    QColor m_changedColour;
 };

@@ -8,6 +8,7 @@
 
 #include "protocol/settingsrows.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -29,6 +30,7 @@ public:
         m_button = new QToolButton(this);
         m_button->setObjectName(QStringLiteral("EllipsisButton"));
         m_button->setText(QStringLiteral("…"));
+        m_button->setAccessibleName(QStringLiteral("Выбрать дату и время"));
         auto *layout = new QHBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
@@ -90,8 +92,12 @@ public:
         Q_UNUSED(option);
         const int row = index.row();
         const SettingsTable::RowProps props = m_table->props(row);
+        // An editor is named by its row's key.
+        const QString key = m_table->key(row);
         if (props.ellipsis) {
             auto *editor = new EllipsisEditor(parent);
+            editor->text()->setAccessibleName(key);
+            editor->button()->setAccessibleDescription(key);
             editor->text()->setReadOnly(props.readOnly);
             QObject::connect(editor->button(), &QToolButton::clicked, m_table,
                              [table = m_table, row] { Q_EMIT table->editButtonClicked(row); });
@@ -99,6 +105,7 @@ public:
         }
         auto *editor = new QLineEdit(parent);
         editor->setFrame(false);
+        editor->setAccessibleName(key);
         editor->setProperty(kRowProperty, row);
         if (!props.mask.isEmpty())
             editor->setInputMask(props.mask.qtMask());
@@ -174,7 +181,7 @@ private:
 
 SettingsTable::SettingsTable(SettingsModel &settings, QWidget *parent)
     : QTableView(parent), m_settings(settings),
-      m_presentation(new ModelPresentation(SettingsModel::ChangedRole, palette().button(), this))
+      m_presentation(new ModelPresentation(SettingsModel::ChangedRole, palette(), this))
 {
     horizontalHeader()->hide();
     verticalHeader()->hide();
@@ -299,4 +306,12 @@ void SettingsTable::setEllipsisButton(int row, bool shown)
 bool SettingsTable::hasEllipsisButton(int row) const
 {
     return props(row).ellipsis;
+}
+
+void SettingsTable::changeEvent(QEvent *event)
+{
+    // A dark palette chosen while the program runs: the changed values stay readable.
+    if (event->type() == QEvent::PaletteChange && m_presentation)
+        m_presentation->followPalette(palette());
+    QTableView::changeEvent(event);
 }

@@ -3,11 +3,12 @@
 #include "devices/textgrid.h"
 #include "modelpresentation.h"
 
+#include <QEvent>
 #include <QHeaderView>
 
 StringGrid::StringGrid(TextGrid &grid, QWidget *parent)
     : QTableView(parent), m_grid(grid),
-      m_presentation(new ModelPresentation(TextGrid::ChangedRole, palette().button(), this))
+      m_presentation(new ModelPresentation(TextGrid::ChangedRole, palette(), this))
 {
     horizontalHeader()->hide();
     verticalHeader()->hide();
@@ -56,4 +57,12 @@ void StringGrid::setRowHeights(int height)
     verticalHeader()->setDefaultSectionSize(height);
     for (int r = 0; r < rowCount(); ++r)
         setRowHeight(r, height);
+}
+
+void StringGrid::changeEvent(QEvent *event)
+{
+    // A dark palette chosen while the program runs: the changed values stay readable.
+    if (event->type() == QEvent::PaletteChange && m_presentation)
+        m_presentation->followPalette(palette());
+    QTableView::changeEvent(event);
 }

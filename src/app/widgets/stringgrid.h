@@ -23,6 +23,9 @@ public:
     void setColumnWidths(const QList<int> &widths);
     void setRowHeights(int height);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     TextGrid &m_grid;
     ModelPresentation *m_presentation;
