@@ -31,7 +31,7 @@ public:
     }
 
     bool askYesNo(QWidget *parent, const QString &caption, const QString &text,
-                  const QString &details) override
+                  const QString &details, DefaultAnswer byDefault) override
     {
         const NormalCursor cursor;
         // A line break written for another platform's boxes shows as one here.
@@ -42,6 +42,7 @@ public:
         box.setTextFormat(Qt::PlainText);
         box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
         box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
+        box.setDefaultButton(byDefault == DefaultAnswer::No ? QMessageBox::No : QMessageBox::Yes);
         if (!details.isEmpty()) {
             box.setDetailedText(details);
             // Shown open: the operator should read what Yes does before pressing it.
