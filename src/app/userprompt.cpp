@@ -3,6 +3,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QMessageBox>
 
 namespace {
@@ -16,6 +19,38 @@ public:
     ~NormalCursor() { QApplication::restoreOverrideCursor(); }
     NormalCursor(const NormalCursor &) = delete;
     NormalCursor &operator=(const NormalCursor &) = delete;
+};
+
+// The file list's sizes and dates in the program's language: Qt's own file model writes them in
+// the system's locale, which on a machine set up in English reads "13 Dec 2026" and "999 bytes".
+class FileDetailsInProgramLocale : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (role != Qt::DisplayRole || !files || !index.isValid())
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        switch (index.column()) {
+        case SizeColumn:
+            if (files->isDir(source))
+                break;
+            return QLocale().formattedDataSize(files->size(source));
+        case ModifiedColumn:
+            return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+        default:
+            break;
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+
+private:
+    // The columns of Qt's file model.
+    static constexpr int SizeColumn = 1;
+    static constexpr int ModifiedColumn = 3;
 };
 
 // A box's text quotes replies, file names and values: it is shown as plain text.
@@ -68,7 +103,13 @@ public:
                              const QString &filter) override
     {
         const NormalCursor cursor;
-        return QFileDialog::getOpenFileName(parent, caption, folder, filter);
+        QFileDialog dialog(parent, caption, folder, filter);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setProxyModel(new FileDetailsInProgramLocale(&dialog));
+        if (dialog.exec() != QDialog::Accepted)
+            return {};
+        return dialog.selectedFiles().value(0);
     }
 };
 

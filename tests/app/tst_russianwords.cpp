@@ -154,7 +154,14 @@ private Q_SLOTS:
 
         const RealBoxes realBoxes;
         QStringList texts;
-        const auto watch = whenOpens<QFileDialog>([&texts](QFileDialog &dialog) {
+        // The size and the date of the backup Connect made, as the file list shows them.
+        QString size;
+        QString modified;
+        const auto watch = whenOpens<QFileDialog>([&](QFileDialog &dialog) {
+            const auto *list = dialog.findChild<QTreeView *>();
+            const QAbstractItemModel *files = list->model();
+            if (files->rowCount(list->rootIndex()) == 0)
+                return; // the folder is still being read: look again
             texts.clear();
             for (const QLabel *label : dialog.findChildren<QLabel *>()) {
                 if (label->isVisible() && !label->text().isEmpty())
@@ -168,9 +175,10 @@ private Q_SLOTS:
                 if (!button->toolTip().isEmpty())
                     texts << button->toolTip();
             }
-            const QAbstractItemModel *files = dialog.findChild<QTreeView *>()->model();
             for (int column = 0; column < files->columnCount(); ++column)
                 texts << files->headerData(column, Qt::Horizontal).toString();
+            size = files->index(0, 1, list->rootIndex()).data().toString();
+            modified = files->index(0, 3, list->rootIndex()).data().toString();
             pressIn(dialog, Qt::Key_Escape);
         });
         QTest::mouseClick(widget<QToolButton>(*s.form, "ButtonCompare"), Qt::LeftButton);
@@ -178,6 +186,11 @@ private Q_SLOTS:
         QVERIFY2(texts.contains(QStringLiteral("&Открыть")), qPrintable(texts.join(u'|')));
         QVERIFY2(texts.contains(QStringLiteral("Отмена")), qPrintable(texts.join(u'|')));
         QVERIFY2(notRussian(texts).isEmpty(), qPrintable(notRussian(texts).join(u'|')));
+        // Sizes and dates as Russian writes them, whatever the system's own locale.
+        QVERIFY2(readsRussian(size), qPrintable(size));
+        const QDateTime taken = QLocale().toDateTime(modified, QLocale::ShortFormat);
+        QVERIFY2(taken.isValid(), qPrintable(modified));
+        QVERIFY(qAbs(taken.secsTo(QDateTime::currentDateTime())) < 3600);
     }
 
     void shouldShowClockCalendarInRussian()
