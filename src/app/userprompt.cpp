@@ -53,6 +53,12 @@ private:
     static constexpr int ModifiedColumn = 3;
 };
 
+// Qt's Russian translation leaves the button's "OK" in Latin letters.
+void sayOkInRussian(QMessageBox &box)
+{
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("ОК"));
+}
+
 // A box's text quotes replies, file names and values: it is shown as plain text.
 class MessageBoxPrompt : public UserPrompt
 {
@@ -62,6 +68,7 @@ public:
         const NormalCursor cursor;
         QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Ok, parent);
         box.setTextFormat(Qt::PlainText);
+        sayOkInRussian(box);
         box.exec();
     }
 
@@ -96,6 +103,7 @@ public:
         const NormalCursor cursor;
         QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, parent);
         box.setTextFormat(Qt::PlainText);
+        sayOkInRussian(box);
         box.exec();
     }
 

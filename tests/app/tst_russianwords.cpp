@@ -5,6 +5,7 @@
 #include "app/pages/settingspage.h"
 #include "app/russianlanguage.h"
 #include "app/tavixapplication.h"
+#include "app/userprompt.h"
 #include "app/widgets/settingstable.h"
 #include "protocol/settingsrows.h"
 #include "support/formfixture.h"
@@ -114,6 +115,38 @@ private Q_SLOTS:
         QVERIFY2(items.contains(QStringLiteral("Выделить всё")) ||
                      items.contains(QStringLiteral("Выделить всё\tCtrl+A")),
                  qPrintable(items.join(u'|')));
+    }
+
+    void shouldShowBoxesButtonsInRussian_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("information") << "inform";
+        QTest::newRow("error") << "error";
+        QTest::newRow("question") << "ask";
+    }
+
+    void shouldShowBoxesButtonsInRussian()
+    {
+        QFETCH(QString, kind);
+        const RealBoxes realBoxes;
+        QStringList buttons;
+        const auto watch = whenOpens<QMessageBox>([&buttons](QMessageBox &box) {
+            buttons.clear();
+            for (const QAbstractButton *button : box.buttons())
+                buttons << button->text();
+            pressIn(box, Qt::Key_Return);
+        });
+        UserPrompt &prompt = UserPrompt::current();
+        const QString caption = QStringLiteral("Тавикс-М");
+        const QString text = QStringLiteral("Текст");
+        if (kind == QStringLiteral("inform"))
+            prompt.inform(nullptr, caption, text);
+        else if (kind == QStringLiteral("error"))
+            prompt.showError(nullptr, caption, text);
+        else
+            prompt.askYesNo(nullptr, caption, text);
+        QVERIFY(!buttons.isEmpty());
+        QVERIFY2(notRussian(buttons).isEmpty(), qPrintable(notRussian(buttons).join(u'|')));
     }
 
     // The question shows its details open: the button that closes them is Qt's.
