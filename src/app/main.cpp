@@ -16,10 +16,11 @@ int main(int argc, char **argv)
     options.programDir = QCoreApplication::applicationDirPath();
     // Without it Qt's own buttons and menus stay English; the program works on.
     if (RussianLanguage::install(options.programDir).isEmpty())
-        std::fprintf(stderr, "tavix-config: перевод Qt qtbase_ru.qm не найден (искали в: %s)\n",
-                     QFile::encodeName(
-                         RussianLanguage::translationFolders(options.programDir).join(QStringLiteral(", ")))
-                         .constData());
+        std::fprintf(
+            stderr, "tavix-config: перевод Qt qtbase_ru.qm не найден (искали в: %s)\n",
+            QFile::encodeName(
+                RussianLanguage::translationFolders(options.programDir).join(QStringLiteral(", ")))
+                .constData());
     const FileFolders folders =
         chooseFileFolders(ProgramFolder::inspect(options.programDir), HomeEnvironment::current());
     if (!folders.note.isEmpty())

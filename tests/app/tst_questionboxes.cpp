@@ -55,12 +55,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("byDefault");
         // What Enter sends to the unit; empty: nothing at all.
         QTest::addColumn<QString>("sentOnEnter");
-        QTest::newRow("clearing the settings")
-            << 3 << "Button19" << "Настройки Тавикс-М" << "Нет" << "";
-        QTest::newRow("erasing the archive")
-            << 3 << "Button7" << "Удаление архива прибора Тавикс-М" << "Нет" << "";
-        QTest::newRow("writing changed settings")
-            << 0 << "Button2" << "Изменение!" << "Да" << "GPRSapn=new.apn";
+        QTest::newRow("clearing the settings") << 3 << "Button19"
+                                               << "Настройки Тавикс-М"
+                                               << "Нет"
+                                               << "";
+        QTest::newRow("erasing the archive") << 3 << "Button7"
+                                             << "Удаление архива прибора Тавикс-М"
+                                             << "Нет"
+                                             << "";
+        QTest::newRow("writing changed settings") << 0 << "Button2"
+                                                  << "Изменение!"
+                                                  << "Да"
+                                                  << "GPRSapn=new.apn";
     }
 
     void shouldAnswerWhatDefaultButtonSaysOnEnter()
@@ -101,8 +107,7 @@ private Q_SLOTS:
                 focusText = focused->text();
             pressIn(box, Qt::Key_Return);
         });
-        QTest::mouseClick(s.form->findChild<QPushButton *>(button,
-                                                           Qt::FindChildrenRecursively),
+        QTest::mouseClick(s.form->findChild<QPushButton *>(button, Qt::FindChildrenRecursively),
                           Qt::LeftButton);
 
         QCOMPARE(shownCaption, caption);

@@ -28,8 +28,7 @@ private:
 // menu), while the code that opened it waits in it or goes on; the action must close it. It
 // looks every few milliseconds, so it finds the window whatever ran before it opened, and it
 // watches for as long as the handle it returns lives.
-template <class T>
-[[nodiscard]] std::unique_ptr<QTimer> whenOpens(std::function<void(T &)> action)
+template <class T> [[nodiscard]] std::unique_ptr<QTimer> whenOpens(std::function<void(T &)> action)
 {
     auto watch = std::make_unique<QTimer>();
     QObject::connect(watch.get(), &QTimer::timeout, watch.get(), [action] {
