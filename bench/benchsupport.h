@@ -23,7 +23,8 @@ class YesPrompt : public UserPrompt
 {
 public:
     void inform(QWidget *, const QString &, const QString &) override {}
-    bool askYesNo(QWidget *, const QString &, const QString &, const QString &) override
+    bool askYesNo(QWidget *, const QString &, const QString &, const QString &,
+                  DefaultAnswer) override
     {
         return true;
     }

@@ -33,7 +33,10 @@ ensure_packages() {
 # g++ brings the AddressSanitizer and UndefinedBehaviorSanitizer run-time libraries with it
 # (libasan, liblsan, libubsan through libgcc-12-dev), so the sanitized build needs nothing more.
 # libudev-dev and pkg-config let the port list follow adapters as they are plugged in and out.
-BUILD_PACKAGES=(cmake make g++ qt6-base-dev fonts-dejavu-core pkg-config libudev-dev)
+# qt6-translations-l10n is Qt's own Russian (the boxes' buttons, the file dialog, the text
+# fields' context menus), which the window loads at start and its tests check.
+BUILD_PACKAGES=(cmake make g++ qt6-base-dev fonts-dejavu-core pkg-config libudev-dev
+    qt6-translations-l10n)
 
 # cpack's Debian package works out its library dependencies with dpkg-shlibdeps (dpkg-dev),
 # which looks at the programs it finds with file. scripts/package needs them, and so does the

@@ -50,7 +50,7 @@ UnitState::UnitState()
     set(ReadArchive1, "01.10.2026 00:00:00");
     set(ReadArchive1 + 1, "15.10.2026 06:00:00");
     set(ReadArchive1 + 2, "01.12.2026 00:00:00");
-    set(sample, "60");
+    set(sample, "20");
     set(NAME_CORRECTOR1, "GasCor-100");
     set(SN_CORRECTOR1, "100234");
     set(VER_CORRECTOR1, "3.1");

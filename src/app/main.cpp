@@ -1,4 +1,5 @@
 #include "app/logcolors.h"
+#include "app/russianlanguage.h"
 #include "app/tavixapplication.h"
 #include "app/terminationsignals.h"
 #include "app/tform1.h"
@@ -13,6 +14,13 @@ int main(int argc, char **argv)
     TavixApplication app(argc, argv);
     StartOptions options;
     options.programDir = QCoreApplication::applicationDirPath();
+    // Without it Qt's own buttons and menus stay English; the program works on.
+    if (RussianLanguage::install(options.programDir).isEmpty())
+        std::fprintf(
+            stderr, "tavix-config: перевод Qt qtbase_ru.qm не найден (искали в: %s)\n",
+            QFile::encodeName(
+                RussianLanguage::translationFolders(options.programDir).join(QStringLiteral(", ")))
+                .constData());
     const FileFolders folders =
         chooseFileFolders(ProgramFolder::inspect(options.programDir), HomeEnvironment::current());
     if (!folders.note.isEmpty())

@@ -64,8 +64,9 @@ TForm1::TForm1(const StartOptions &options, QWidget *parent)
     environment.inform = [this](const QString &caption, const QString &text) {
         UserPrompt::current().inform(this, caption, text);
     };
-    environment.ask = [this](const QString &caption, const QString &text, const QString &details) {
-        return UserPrompt::current().askYesNo(this, caption, text, details);
+    environment.ask = [this](const QString &caption, const QString &text, const QString &details,
+                             DefaultAnswer byDefault) {
+        return UserPrompt::current().askYesNo(this, caption, text, details, byDefault);
     };
     environment.modemLines = [this] {
         return GsmSet::readModemLines(settingsFile());

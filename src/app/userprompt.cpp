@@ -3,6 +3,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QMessageBox>
 
 namespace {
@@ -18,6 +21,44 @@ public:
     NormalCursor &operator=(const NormalCursor &) = delete;
 };
 
+// The file list's sizes and dates in the program's language: Qt's own file model writes them in
+// the system's locale, which on a machine set up in English reads "13 Dec 2026" and "999 bytes".
+class FileDetailsInProgramLocale : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (role != Qt::DisplayRole || !files || !index.isValid())
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        switch (index.column()) {
+        case SizeColumn:
+            if (files->isDir(source))
+                break;
+            return QLocale().formattedDataSize(files->size(source));
+        case ModifiedColumn:
+            return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+        default:
+            break;
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+
+private:
+    // The columns of Qt's file model.
+    static constexpr int SizeColumn = 1;
+    static constexpr int ModifiedColumn = 3;
+};
+
+// Qt's Russian translation leaves the button's "OK" in Latin letters.
+void sayOkInRussian(QMessageBox &box)
+{
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("ОК"));
+}
+
 // A box's text quotes replies, file names and values: it is shown as plain text.
 class MessageBoxPrompt : public UserPrompt
 {
@@ -27,11 +68,12 @@ public:
         const NormalCursor cursor;
         QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Ok, parent);
         box.setTextFormat(Qt::PlainText);
+        sayOkInRussian(box);
         box.exec();
     }
 
     bool askYesNo(QWidget *parent, const QString &caption, const QString &text,
-                  const QString &details) override
+                  const QString &details, DefaultAnswer byDefault) override
     {
         const NormalCursor cursor;
         // A line break written for another platform's boxes shows as one here.
@@ -42,6 +84,7 @@ public:
         box.setTextFormat(Qt::PlainText);
         box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
         box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
+        box.setDefaultButton(byDefault == DefaultAnswer::No ? QMessageBox::No : QMessageBox::Yes);
         if (!details.isEmpty()) {
             box.setDetailedText(details);
             // Shown open: the operator should read what Yes does before pressing it.
@@ -60,6 +103,7 @@ public:
         const NormalCursor cursor;
         QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, parent);
         box.setTextFormat(Qt::PlainText);
+        sayOkInRussian(box);
         box.exec();
     }
 
@@ -67,7 +111,13 @@ public:
                              const QString &filter) override
     {
         const NormalCursor cursor;
-        return QFileDialog::getOpenFileName(parent, caption, folder, filter);
+        QFileDialog dialog(parent, caption, folder, filter);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setProxyModel(new FileDetailsInProgramLocale(&dialog));
+        if (dialog.exec() != QDialog::Accepted)
+            return {};
+        return dialog.selectedFiles().value(0);
     }
 };
 

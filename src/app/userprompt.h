@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/defaultanswer.h"
+
 #include <QString>
 
 class QWidget;
@@ -13,9 +15,10 @@ public:
     // Information box with an OK button.
     virtual void inform(QWidget *parent, const QString &caption, const QString &text) = 0;
     // Question box with Yes and No; true for Yes. Details, when given, are listed open below
-    // the question.
+    // the question. Enter gives the default answer.
     virtual bool askYesNo(QWidget *parent, const QString &caption, const QString &text,
-                          const QString &details = {}) = 0;
+                          const QString &details = {},
+                          DefaultAnswer byDefault = DefaultAnswer::Yes) = 0;
     // Error box with an OK button, for failures nobody else handled.
     virtual void showError(QWidget *parent, const QString &caption, const QString &text) = 0;
     // A file to open, starting in the folder given; empty when the operator cancelled.

@@ -374,7 +374,8 @@ std::optional<int> CliTool::connectAndRead(const Options &options, UnitData &dat
         printTo(stderr, caption + QStringLiteral(": ") + text);
     };
     // The command line is the operator's answer: what would be asked is shown, and done.
-    environment.ask = [](const QString &caption, const QString &text, const QString &details) {
+    environment.ask = [](const QString &caption, const QString &text, const QString &details,
+                         DefaultAnswer) {
         printTo(stderr, caption + QStringLiteral(": ") + text + QStringLiteral(" Да"));
         if (!details.isEmpty())
             printLines(stderr, details);

@@ -97,10 +97,11 @@ public:
     LogSink &log() override { return m_connection.log(); }
     void letEventsRun(const QString &where) override { m_connection.letEventsRun(where); }
 
-    bool confirm(const QString &caption, const QString &text, const QString &details) override
+    bool confirm(const QString &caption, const QString &text, const QString &details,
+                 DefaultAnswer byDefault) override
     {
         const auto &ask = m_connection.m_env.ask;
-        return ask && ask(caption, text, details);
+        return ask && ask(caption, text, details, byDefault);
     }
 
     void inform(const QString &caption, const QString &text) override

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "defaultanswer.h"
 #include "lineroute.h"
 #include "replyreader.h"
 
@@ -58,7 +59,9 @@ public:
     virtual void letEventsRun(const QString &where) = 0;
 
     // The operator's part: a question with Yes and No (true for Yes), with details listed
-    // below it, and an information box with an OK button. Both let events run.
-    virtual bool confirm(const QString &caption, const QString &text, const QString &details) = 0;
+    // below it and the answer Enter gives, and an information box with an OK button. Both let
+    // events run.
+    virtual bool confirm(const QString &caption, const QString &text, const QString &details,
+                         DefaultAnswer byDefault) = 0;
     virtual void inform(const QString &caption, const QString &text) = 0;
 };

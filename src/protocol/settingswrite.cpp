@@ -131,7 +131,7 @@ public:
     {
         if (!m_link.confirm(QStringLiteral("Изменение!"),
                             QStringLiteral("Записать измененные параметры?"),
-                            SettingsWrite::pendingChanges(m_settings)))
+                            SettingsWrite::pendingChanges(m_settings), DefaultAnswer::Yes))
             return;
         m_log.log(QStringLiteral("Запись настроек..."), LogColor::Green);
         if (!m_link.isOpen())

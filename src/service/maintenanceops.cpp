@@ -69,7 +69,8 @@ void clearSettings(UnitLink &link, const QStringList &connectors,
                    const std::function<void()> &readBack)
 {
     if (!link.confirm(QStringLiteral("Настройки Тавикс-М"),
-                      QStringLiteral("Очистить настройки прибора Тавикс-М?"), QString()))
+                      QStringLiteral("Очистить настройки прибора Тавикс-М?"), QString(),
+                      DefaultAnswer::No))
         return;
     LogSink &log = link.log();
     log.log(QStringLiteral("Старт очищения настроек прибора Тавикс-М ..."), LogColor::Green);
@@ -96,7 +97,8 @@ void clearSettings(UnitLink &link, const QStringList &connectors,
 void clearArchive(UnitLink &link)
 {
     const QString title = QStringLiteral("Удаление архива прибора Тавикс-М");
-    if (!link.confirm(title, QStringLiteral("Удалить архив прибора Тавикс-М?"), QString()))
+    if (!link.confirm(title, QStringLiteral("Удалить архив прибора Тавикс-М?"), QString(),
+                      DefaultAnswer::No))
         return;
     LogSink &log = link.log();
     log.log(QStringLiteral("Старт удаления архива прибора Тавикс-М ..."), LogColor::Green);

@@ -91,8 +91,8 @@ private Q_SLOTS:
         QCOMPARE(s.form->sensorsPage()->Label5->text(), QStringLiteral("3.61"));
         QCOMPARE(s.form->sensorsPage()->Edit5->text(), QStringLiteral("3.30"));
         QCOMPARE(s.form->sensorsPage()->ComboBox6->currentText(), QStringLiteral("Передать СМС"));
-        QCOMPARE(s.form->sensorsPage()->Edit6->text(), QStringLiteral("60"));
-        QCOMPARE(s.form->unitData().sensors.samplePeriodBaseline(), 60);
+        QCOMPARE(s.form->sensorsPage()->Edit6->text(), QStringLiteral("20"));
+        QCOMPARE(s.form->unitData().sensors.samplePeriodBaseline(), 20);
         const StringGrid &correctors = *s.form->correctorsPage()->StringGrid2;
         QCOMPARE(correctors.cell(1, 1), QStringLiteral("GasCor-100"));
         QCOMPARE(correctors.cell(1, 2), QStringLiteral("-----"));

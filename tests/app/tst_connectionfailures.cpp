@@ -580,7 +580,7 @@ private Q_SLOTS:
         QCOMPARE(s.form->settingsPage()->VLESetting->value(1), QStringLiteral("sample"));
         QCOMPARE(s.form->settingsPage()->VLESetting->value(4), QStringLiteral("battery-mask1"));
         QCOMPARE(s.form->sensorsPage()->Edit6->text(),
-                 QStringLiteral("60")); // the unit's own period
+                 QStringLiteral("20")); // the unit's own period
         QCOMPARE(s.form->sensorsPage()->Label5->text(), QStringLiteral("3.61"));
         QCOMPARE(s.form->unitData().sensors.reactionBaseline(1), QStringLiteral("Передать СМС"));
     }

@@ -291,7 +291,7 @@ private Q_SLOTS:
         QCOMPARE(s.page->Edit5->text(), QStringLiteral("3.5"));
         QCOMPARE(s.page->Edit5->palette().color(QPalette::Text),
                  s.page->Edit6->palette().color(QPalette::Text));
-        QCOMPARE(s.page->Edit6->text(), QStringLiteral("60"));
+        QCOMPARE(s.page->Edit6->text(), QStringLiteral("20"));
         QCOMPARE(s.page->ComboBox6->currentText(), kSms);
         QCOMPARE(s.cell(2, 4), kOpened);
         QVERIFY(s.page->Button9->isEnabled());
@@ -302,7 +302,7 @@ private Q_SLOTS:
     {
         SensorsSession s;
         s.connect();
-        // The unit's period is 60 and its threshold reaction "Передать СМС".
+        // The unit's period is 20 and its threshold reaction "Передать СМС".
         s.page->Edit6->setFocus();
         s.page->Edit6->selectAll();
         QTest::keyClicks(s.page->Edit6, QStringLiteral("30"));

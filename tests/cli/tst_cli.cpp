@@ -284,7 +284,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("settings");
         QTest::addColumn<QString>("key");
-        // The unit holds 60 s, which the page never sets.
+        // The unit holds 20 s; the page never sets 70 s.
         QTest::newRow("a period the page does not set") << QByteArray("sample=70") << "sample";
         QTest::newRow("windows that overlap") << QByteArray("GPRSstart=08:10:00") << "GPRSstart";
         QTest::newRow("a serial number left empty")

@@ -282,8 +282,8 @@ private Q_SLOTS:
         QCOMPARE(unit.sensors.thresholdBaseline(), QStringLiteral("3.30"));
         QCOMPARE(unit.sensors.thresholdReactionText(), kSms);
         QCOMPARE(unit.sensors.thresholdReactionBaseline(), kSms);
-        QCOMPARE(unit.sensors.samplePeriod(), QStringLiteral("60"));
-        QCOMPARE(unit.sensors.samplePeriodBaseline(), 60);
+        QCOMPARE(unit.sensors.samplePeriod(), QStringLiteral("20"));
+        QCOMPARE(unit.sensors.samplePeriodBaseline(), 20);
 
         // The baselines are what the unit holds: a write right after sends nothing but the
         // battery query.

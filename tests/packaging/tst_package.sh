@@ -67,7 +67,8 @@ depends=$(field Depends)
 echo "Depends: $depends"
 # The package names, without versions, alternatives split.
 names=$(sed -e 's/([^)]*)//g' -e 's/|/,/g' <<<"$depends" | tr ',' '\n' | tr -d ' ')
-for needed in libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins fonts-dejavu-core; do
+for needed in libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins fonts-dejavu-core \
+    qt6-translations-l10n; do
     grep -qx -- "$needed" <<<"$names" || fail "$needed is not among the dependencies"
 done
 

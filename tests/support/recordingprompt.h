@@ -17,6 +17,7 @@ public:
         QString caption;
         QString text;
         QString details;
+        DefaultAnswer byDefault = DefaultAnswer::Yes;
     };
 
     RecordingPrompt() { UserPrompt::install(this); }
@@ -26,10 +27,10 @@ public:
     {
         boxes.append({QStringLiteral("inform"), caption, text, {}});
     }
-    bool askYesNo(QWidget *, const QString &caption, const QString &text,
-                  const QString &details) override
+    bool askYesNo(QWidget *, const QString &caption, const QString &text, const QString &details,
+                  DefaultAnswer byDefault) override
     {
-        boxes.append({QStringLiteral("ask"), caption, text, details});
+        boxes.append({QStringLiteral("ask"), caption, text, details, byDefault});
         if (onAsk)
             onAsk();
         return answerYes;

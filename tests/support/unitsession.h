@@ -90,7 +90,8 @@ struct UnitSession
         environment.stateChanged = [this](ConnectionState state) {
             states << state;
         };
-        environment.ask = [this](const QString &caption, const QString &text, const QString &what) {
+        environment.ask = [this](const QString &caption, const QString &text, const QString &what,
+                                 DefaultAnswer) {
             questions << caption + u'|' + text;
             details << what;
             return answerYes;

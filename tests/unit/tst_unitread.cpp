@@ -72,7 +72,7 @@ private Q_SLOTS:
         QCOMPARE(data.sensors.cell(SensorsModel::AlarmColumn, 2), QStringLiteral("Размыкание"));
         QCOMPARE(data.sensors.reactionBaseline(4), QStringLiteral("Передать СМС и архив по GPRS"));
         QCOMPARE(data.sensors.thresholdReactionText(), QStringLiteral("Передать СМС"));
-        QCOMPARE(data.sensors.samplePeriodBaseline(), 60);
+        QCOMPARE(data.sensors.samplePeriodBaseline(), 20);
         QCOMPARE(data.correctors.cell(CorrectorsModel::TypeColumn, 1),
                  QStringLiteral("GasCor-100"));
         QCOMPARE(data.correctors.dateBaseline(2), QStringLiteral("15.10.2026, 06:00:00"));

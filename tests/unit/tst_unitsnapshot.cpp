@@ -68,11 +68,11 @@ private Q_SLOTS:
     }
 
     // A snapshot applied to the pages is what their writes send: the unit then holds it again,
-    // and only the settings that differed went over the line.
+    // and only the settings that differed went over the line. The first unit keeps its factory
+    // values, every one of which its pages can send back.
     void shouldPutUnitBackThroughPagesWrites()
     {
         UnitSession s;
-        s.unitState(QStringLiteral("sample=30\r\n")); // a period the page can send
         s.start();
         const UnitSnapshot before = Snapshot::of(s.data, kTaken);
         s.connection->disconnect();
@@ -81,7 +81,7 @@ private Q_SLOTS:
         UnitSession changed;
         changed.unitState(QStringLiteral("GPRSapn=other.apn\r\nmobile2=89990000000\r\n"
                                          "ESTATSENS=60\r\nMask3=0\r\nLowAlarmEvent=3\r\n"
-                                         "sample=20\r\nBrInt2=9600\r\n"
+                                         "sample=40\r\nBrInt2=9600\r\n"
                                          "ReadArchive3=05.12.2026 12:00:00\r\n"));
         changed.start();
         const UnitSnapshot now = Snapshot::of(changed.data, kTaken);
