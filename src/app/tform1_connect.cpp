@@ -22,6 +22,7 @@ void TForm1::connectAndRead(const Connection::Request &request)
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
+    keepPlacement();
     if (!connection().closing()) {
         try {
             endSessionOnClose();

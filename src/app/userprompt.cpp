@@ -3,7 +3,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
+#include <QTextEdit>
 
 namespace {
 
@@ -18,6 +22,28 @@ public:
     NormalCursor &operator=(const NormalCursor &) = delete;
 };
 
+// A box is at least as wide as its caption, which the title bar would cut otherwise ("Запись
+// серийного номера" in a narrow box), and its details, when shown, get room to be read: what a
+// write would change, line by line.
+void fitBox(QMessageBox &box)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid)
+        return;
+    QFont titleFont = QApplication::font();
+    titleFont.setBold(true);
+    // The title bar's icon and its buttons beside the caption.
+    constexpr int kTitleBarExtras = 150;
+    const int captionWidth =
+        QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + kTitleBarExtras;
+    grid->addItem(new QSpacerItem(captionWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+    if (auto *details = box.findChild<QTextEdit *>()) {
+        const QFontMetrics text(details->font());
+        details->setMinimumSize(text.averageCharWidth() * 72, text.lineSpacing() * 14);
+    }
+}
+
 // A box's text quotes replies, file names and values: it is shown as plain text.
 class MessageBoxPrompt : public UserPrompt
 {
@@ -27,6 +53,7 @@ public:
         const NormalCursor cursor;
         QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Ok, parent);
         box.setTextFormat(Qt::PlainText);
+        fitBox(box);
         box.exec();
     }
 
@@ -52,6 +79,7 @@ public:
                 }
             }
         }
+        fitBox(box);
         return box.exec() == QMessageBox::Yes;
     }
 
@@ -60,6 +88,7 @@ public:
         const NormalCursor cursor;
         QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, parent);
         box.setTextFormat(Qt::PlainText);
+        fitBox(box);
         box.exec();
     }
 
