@@ -42,7 +42,10 @@ ConnectionPanel::ConnectionPanel(Surroundings surroundings, QWidget *parent)
     auto *speedLabel = named(new QLabel(QStringLiteral("Скорость:")), "Label2");
     m_speed = dropDownList("ComboBox1", GsmSet::kSpeedItems);
     auto *portGrid = new QGridLayout(portGroup);
-    portGrid->setContentsMargins(6, 2, 6, 4);
+    // Tight, so that the box has the room for a name such as /tmp/ttyTAVIX0 in the window's
+    // first width.
+    portGrid->setContentsMargins(4, 2, 4, 4);
+    portGrid->setHorizontalSpacing(4);
     portGrid->setVerticalSpacing(2);
     portGrid->addWidget(portLabel, 0, 0);
     portGrid->addWidget(m_portList, 0, 1);
@@ -105,12 +108,14 @@ ConnectionPanel::ConnectionPanel(Surroundings surroundings, QWidget *parent)
 
     auto *row = new QHBoxLayout(connectionSheet);
     row->setContentsMargins(4, 2, 4, 2);
-    row->setSpacing(4);
+    row->setSpacing(3);
     // A widened window gives the port box room first (device paths are long), the phone field
     // some (a number is short), and keeps Connect and Disconnect at the right end.
-    portGroup->setMinimumWidth(198);
-    portGroup->setMaximumWidth(198 + 300);
+    // No least width of its own: the box's, as wide as its longest entry, holds the group.
+    portGroup->setMaximumWidth(500);
     m_type->setFixedWidth(104);
+    // Its caption is wider than a number needs: the port box may have that room.
+    phoneGroup->setMinimumWidth(104);
     phoneGroup->setMaximumWidth(260);
     row->addWidget(portGroup, 3);
     row->addWidget(m_type);

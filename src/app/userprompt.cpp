@@ -40,7 +40,9 @@ void fitBox(QMessageBox &box)
                   grid->rowCount(), 0, 1, grid->columnCount());
     if (auto *details = box.findChild<QTextEdit *>()) {
         const QFontMetrics text(details->font());
-        details->setMinimumSize(text.averageCharWidth() * 72, text.lineSpacing() * 14);
+        // A fixed height: the box sizes itself by its parts' preferred heights, not their least.
+        details->setMinimumWidth(text.averageCharWidth() * 72);
+        details->setFixedHeight(text.lineSpacing() * 12);
     }
 }
 

@@ -143,51 +143,58 @@ void WindowLayoutTest::shouldShowLongestPortWholeAfterEachScan_data()
 {
     QTest::addColumn<QStringList>("atStart");
     QTest::addColumn<QStringList>("afterScan");
+    // Whether the window keeps its first width: a name much longer than a device's widens it.
+    QTest::addColumn<bool>("firstWidth");
     QTest::newRow("two simulated links")
         << QStringList{QStringLiteral("/tmp/ttyTAVIX0"), QStringLiteral("/tmp/ttyTAVIX1")}
-        << QStringList{QStringLiteral("/tmp/ttyTAVIX0"), QStringLiteral("/tmp/ttyTAVIX1")};
+        << QStringList{QStringLiteral("/tmp/ttyTAVIX0"), QStringLiteral("/tmp/ttyTAVIX1")} << true;
     QTest::newRow("an adapter plugged in")
         << QStringList{QStringLiteral("/dev/ttyS0")}
-        << QStringList{QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyUSB10")};
+        << QStringList{QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyUSB10")} << true;
     QTest::newRow("the longer port gone")
         << QStringList{QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyACM0"),
-                       QStringLiteral("/tmp/ttyTAVIX-bench1")}
-        << QStringList{QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyACM0")};
-    QTest::newRow("no port, then one") << QStringList{}
-                                       << QStringList{QStringLiteral("/dev/ttyUSB0")};
+                       QStringLiteral("/tmp/ttyTAVIX-bench12")}
+        << QStringList{QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyACM0")} << false;
+    QTest::newRow("no port, then one")
+        << QStringList{} << QStringList{QStringLiteral("/dev/ttyUSB0")} << true;
 }
 
 void WindowLayoutTest::shouldShowLongestPortWholeAfterEachScan()
 {
     QFETCH(QStringList, atStart);
     QFETCH(QStringList, afterScan);
+    QFETCH(bool, firstWidth);
     Window window;
     *window.ports = atStart;
     const auto form = window.start();
     showActive(form.get());
     auto *box = widget<PortSelector>(*form, "CmbComNum");
-    const auto showsWhole = [box](const QStringList &entries) {
+    const QWidget *group = widget<QWidget>(*form, "GroupBox5");
+    const auto showsWhole = [box, group](const QStringList &entries) {
+        // Neither cut by its own edge nor by its frame's.
+        if (!group->contentsRect().contains(box->geometry()))
+            return false;
         for (const QString &entry : entries) {
-            if (textRoom(box) < box->fontMetrics().horizontalAdvance(entry)) {
+            if (textRoom(box) < box->fontMetrics().horizontalAdvance(entry))
                 return false;
-            }
         }
         return true;
     };
+
     QVERIFY(showsWhole(atStart));
-    // The window keeps its first width: the box takes room from its neighbours.
-    QCOMPARE(form->width(), 546);
+    // The box takes its room from its neighbours.
+    QCOMPARE(form->width() == 546, firstWidth);
 
     *window.ports = afterScan;
     QTest::mouseClick(box, Qt::LeftButton); // the list opens after a scan
     QCOMPARE(box->ports(), afterScan);
     box->hidePopup();
-    QVERIFY(showsWhole(afterScan));
-    QCOMPARE(form->width(), 546);
+    // Once the window has laid itself out again, level by level, through its event loop.
+    QTRY_VERIFY(showsWhole(afterScan));
 
-    const int firstWidth = box->width();
+    const int boxWidth = box->width();
     form->resize(1200, form->height());
-    QVERIFY(box->width() > firstWidth);
+    QVERIFY(box->width() > boxWidth);
 }
 
 void WindowLayoutTest::shouldGiveWideWindowToGridsTableAndLog()

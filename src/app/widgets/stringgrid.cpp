@@ -87,9 +87,12 @@ void StringGrid::fitColumns()
         needed[c] = neededColumnWidth(c);
         widths[c] = std::max(m_layoutWidths[c], needed[c]);
     }
-    const int room = viewport()->width();
+    // A grid not shown yet has no width of its own: it keeps the widths it was laid out with.
+    const int room = isVisible() ? viewport()->width() : 0;
     const int total = std::accumulate(widths.cbegin(), widths.cend(), 0);
-    if (total < room) {
+    if (room == 0) {
+        // Nothing to share out or to give up.
+    } else if (total < room) {
         // Shared out in the layout's proportions, rounded down: at the window's first size the
         // columns stay as they were laid out, give or take a pixel.
         const int laidOut = std::accumulate(m_layoutWidths.cbegin(), m_layoutWidths.cend(), 0);
@@ -122,6 +125,12 @@ void StringGrid::fitColumns()
 void StringGrid::resizeEvent(QResizeEvent *event)
 {
     QTableView::resizeEvent(event);
+    guarded([this] { fitColumns(); });
+}
+
+void StringGrid::showEvent(QShowEvent *event)
+{
+    QTableView::showEvent(event);
     guarded([this] { fitColumns(); });
 }
 
