@@ -19,7 +19,10 @@ void ButtonHints::add(QAbstractButton *button, Text does, Text whyOff)
 
 void ButtonHints::add(QAbstractButton *button, const QString &does, Text whyOff)
 {
-    add(button, [does] { return does; }, std::move(whyOff));
+    Text always = [does] {
+        return does;
+    };
+    add(button, std::move(always), std::move(whyOff));
 }
 
 QString ButtonHints::tipOf(const QString &does, bool enabled, const QString &whyOff)

@@ -206,8 +206,8 @@ void TForm1::keepPlacement() const
     WindowPlacement placement;
     placement.maximized = isMaximized();
     // The size and place it comes back to from maximized, the frame's corner as move() takes it.
-    const QRect normal = placement.maximized && normalGeometry().isValid() ? normalGeometry()
-                                                                           : geometry();
+    const QRect normal =
+        placement.maximized && normalGeometry().isValid() ? normalGeometry() : geometry();
     placement.position = normal.topLeft() - (geometry().topLeft() - pos());
     placement.size = normal.size();
     WindowPlacement::write(m_options.placementFile, placement);
@@ -222,7 +222,9 @@ void TForm1::showHelp()
         places.backupFolder = backupFolder();
         AboutDialog::OpenFolder open = m_options.openFolder;
         if (!open)
-            open = [](const QUrl &folder) { return QDesktopServices::openUrl(folder); };
+            open = [](const QUrl &folder) {
+                return QDesktopServices::openUrl(folder);
+            };
         m_help = new AboutDialog(places, std::move(open), this);
         m_help->setAttribute(Qt::WA_DeleteOnClose);
     }

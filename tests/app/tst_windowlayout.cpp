@@ -61,7 +61,9 @@ struct Window
         options.backupDir = backupPath();
         options.placementFile = placementPath();
         options.arguments = arguments;
-        options.listPorts = [ports = ports] { return *ports; };
+        options.listPorts = [ports = ports] {
+            return *ports;
+        };
         options.openFolder = [this](const QUrl &folder) {
             opened << folder;
             return true;
@@ -353,7 +355,8 @@ void WindowLayoutTest::shouldOpenHelpWithF1ListingFilesAndFolders()
     const QDir dir(window.dir.path());
     const QString settings = dir.filePath(QStringLiteral("TavixConfig.ini"));
     const QString log = dir.filePath(QStringLiteral("state/Log.txt"));
-    QCOMPARE(widget<QLabel>(*help, "LabelSettingsFile")->text(), QDir::toNativeSeparators(settings));
+    QCOMPARE(widget<QLabel>(*help, "LabelSettingsFile")->text(),
+             QDir::toNativeSeparators(settings));
     QCOMPARE(widget<QLabel>(*help, "LabelLogFile")->text(), QDir::toNativeSeparators(log));
     QCOMPARE(widget<QLabel>(*help, "LabelBackupFolder")->text(),
              QDir::toNativeSeparators(window.backupPath()));
@@ -374,10 +377,9 @@ void WindowLayoutTest::shouldOpenHelpWithF1ListingFilesAndFolders()
     QVERIFY(dir.mkpath(QStringLiteral("backups")));
     for (const char *name : {"ButtonSettingsFolder", "ButtonLogFolder", "ButtonBackupFolder"})
         QTest::mouseClick(widget<QPushButton>(*help, name), Qt::LeftButton);
-    QCOMPARE(window.opened,
-             (QList<QUrl>{QUrl::fromLocalFile(dir.path()),
-                          QUrl::fromLocalFile(dir.filePath(QStringLiteral("state"))),
-                          QUrl::fromLocalFile(window.backupPath())}));
+    QCOMPARE(window.opened, (QList<QUrl>{QUrl::fromLocalFile(dir.path()),
+                                         QUrl::fromLocalFile(dir.filePath(QStringLiteral("state"))),
+                                         QUrl::fromLocalFile(window.backupPath())}));
     QCOMPARE(prompt.boxes.size(), 1);
 
     QTest::mouseClick(widget<QPushButton>(*help, "ButtonClose"), Qt::LeftButton);
@@ -405,21 +407,21 @@ void WindowLayoutTest::shouldSayWhyButtonIsOff_data()
     const QString modemOnly = QStringLiteral("только при связи через GSM модем");
     const QString lineOnly = QStringLiteral("только при прямом подключении");
     const QString noLink = QStringLiteral("нет связи с прибором");
-    QTest::newRow("auto-detection over a line") << QByteArray("line") << QByteArray("Button16")
-                                                << modemOnly;
-    QTest::newRow("modem set-up over a modem") << QByteArray("gsm") << QByteArray("Button15")
-                                               << lineOnly;
-    QTest::newRow("clearing over a modem") << QByteArray("gsm") << QByteArray("Button19")
-                                           << lineOnly;
-    QTest::newRow("archive erase over a modem") << QByteArray("gsm") << QByteArray("Button7")
-                                                << lineOnly;
+    QTest::newRow("auto-detection over a line")
+        << QByteArray("line") << QByteArray("Button16") << modemOnly;
+    QTest::newRow("modem set-up over a modem")
+        << QByteArray("gsm") << QByteArray("Button15") << lineOnly;
+    QTest::newRow("clearing over a modem")
+        << QByteArray("gsm") << QByteArray("Button19") << lineOnly;
+    QTest::newRow("archive erase over a modem")
+        << QByteArray("gsm") << QByteArray("Button7") << lineOnly;
     QTest::newRow("auto-detection before a connection")
         << QByteArray("gsm") << QByteArray("Button16") << noLink;
     QTest::newRow("a write before a read")
         << QByteArray("line") << QByteArray("Button2")
         << QStringLiteral("Нажмите «Подключиться»: настройки прибора будут считаны");
-    QTest::newRow("sensors' write before a read") << QByteArray("gsm") << QByteArray("Button10")
-                                                  << noLink;
+    QTest::newRow("sensors' write before a read")
+        << QByteArray("gsm") << QByteArray("Button10") << noLink;
     QTest::newRow("disconnect with nothing connected")
         << QByteArray("line") << QByteArray("Button14") << noLink;
 }
@@ -457,8 +459,7 @@ void WindowLayoutTest::shouldChangeReasonWithConnectionTypeChosen()
     const QString modemOnly = QStringLiteral("только при связи через GSM модем");
     QVERIFY(tipShownOver(detect).contains(modemOnly));
 
-    const auto radios =
-        widget<RadioGroup>(*form, "RadioGroup1")->findChildren<QAbstractButton *>();
+    const auto radios = widget<RadioGroup>(*form, "RadioGroup1")->findChildren<QAbstractButton *>();
     QTest::mouseClick(radios[1], Qt::LeftButton); // "GSM модем"
     QVERIFY(!detect->isEnabled());
     const QString tip = tipShownOver(detect);

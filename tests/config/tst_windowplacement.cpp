@@ -51,10 +51,10 @@ void WindowPlacementTest::shouldHoldNoPlacementForFileWithoutWholeOne_data()
     QTest::newRow("no file") << QByteArray();
     QTest::newRow("empty file") << QByteArray("");
     QTest::newRow("no size") << QByteArray("[MainWindow]\r\nX=10\r\nY=10\r\n");
-    QTest::newRow("not a number")
-        << QByteArray("[MainWindow]\r\nX=ten\r\nY=10\r\nWidth=600\r\nHeight=600\r\n");
-    QTest::newRow("no width")
-        << QByteArray("[MainWindow]\r\nX=10\r\nY=10\r\nWidth=0\r\nHeight=600\r\n");
+    QTest::newRow("not a number") << QByteArray(
+        "[MainWindow]\r\nX=ten\r\nY=10\r\nWidth=600\r\nHeight=600\r\n");
+    QTest::newRow("no width") << QByteArray(
+        "[MainWindow]\r\nX=10\r\nY=10\r\nWidth=0\r\nHeight=600\r\n");
 }
 
 void WindowPlacementTest::shouldHoldNoPlacementForFileWithoutWholeOne()
@@ -78,11 +78,9 @@ void WindowPlacementTest::shouldFindScreenWhereTitleBarCanBeGrabbed_data()
     QTest::newRow("top left corner") << QList<QRect>{laptop} << QPoint(0, 0) << 0;
     QTest::newRow("mostly off to the left, title bar still there")
         << QList<QRect>{laptop} << QPoint(-400, 10) << 0;
-    QTest::newRow("on a screen unplugged since") << QList<QRect>{laptop} << QPoint(1500, 100)
-                                                 << -1;
+    QTest::newRow("on a screen unplugged since") << QList<QRect>{laptop} << QPoint(1500, 100) << -1;
     QTest::newRow("title bar above the screen") << QList<QRect>{laptop} << QPoint(100, -300) << -1;
-    QTest::newRow("a sliver at the right edge") << QList<QRect>{laptop} << QPoint(1330, 100)
-                                                << -1;
+    QTest::newRow("a sliver at the right edge") << QList<QRect>{laptop} << QPoint(1330, 100) << -1;
     QTest::newRow("title bar below the screen") << QList<QRect>{laptop} << QPoint(100, 730) << -1;
     QTest::newRow("on the second screen") << QList<QRect>{laptop, right} << QPoint(1500, 100) << 1;
     QTest::newRow("across both, more on the first")

@@ -4,8 +4,8 @@
 #include "plaintext.h"
 
 #include <QAbstractItemView>
-#include <QScrollBar>
 #include <QEvent>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 

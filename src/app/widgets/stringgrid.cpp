@@ -35,7 +35,9 @@ StringGrid::StringGrid(TextGrid &grid, QWidget *parent)
     m_presentation->setSourceModel(&grid);
     setModel(m_presentation);
     // A read or a detection may bring a longer text than the grid was laid out for.
-    const auto refit = [this] { guarded([this] { fitColumns(); }); };
+    const auto refit = [this] {
+        guarded([this] { fitColumns(); });
+    };
     connect(&grid, &QAbstractItemModel::modelReset, this, refit);
     connect(&grid, &QAbstractItemModel::dataChanged, this, refit);
 }
