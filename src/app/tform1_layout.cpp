@@ -141,12 +141,12 @@ void TForm1::describeOperationButtons()
     hint(m_servicePage->Button5, QStringLiteral("Считать наименование прибора"), false);
     hint(m_servicePage->Button6, QStringLiteral("Записать в прибор наименование из поля слева"),
          true);
-    hint(m_servicePage->Button15, QStringLiteral("Настроить GSM модем прибора"), true,
+    hint(m_servicePage->Button15, QStringLiteral("Настроить GSM модем прибора"), false,
          OnlyOver::Line);
     hint(m_servicePage->Button19,
-         QStringLiteral("Стереть настройки прибора и считать их заново (с подтверждением)"), true,
+         QStringLiteral("Стереть настройки прибора и считать их заново (с подтверждением)"), false,
          OnlyOver::Line);
-    hint(m_servicePage->Button7, QStringLiteral("Удалить архив прибора (с подтверждением)"), true,
+    hint(m_servicePage->Button7, QStringLiteral("Удалить архив прибора (с подтверждением)"), false,
          OnlyOver::Line);
 }
 

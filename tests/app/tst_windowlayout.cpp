@@ -4,6 +4,7 @@
 #include "app/dialogs/aboutdialog.h"
 #include "app/pages/correctorspage.h"
 #include "app/tform1.h"
+#include "app/userprompt.h"
 #include "app/widgets/portselector.h"
 #include "app/widgets/radiogroup.h"
 #include "app/widgets/settingstable.h"
@@ -19,7 +20,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
@@ -29,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 #include <QUrl>
@@ -139,6 +143,8 @@ private Q_SLOTS:
     void shouldSayWhyButtonIsOff_data();
     void shouldSayWhyButtonIsOff();
     void shouldChangeReasonWithConnectionTypeChosen();
+    void shouldGiveBoxCaptionAndDetailsTheirRoom_data();
+    void shouldGiveBoxCaptionAndDetailsTheirRoom();
 };
 
 void WindowLayoutTest::shouldShowLongestPortWholeAfterEachScan_data()
@@ -465,6 +471,60 @@ void WindowLayoutTest::shouldChangeReasonWithConnectionTypeChosen()
     const QString tip = tipShownOver(detect);
     QVERIFY2(!tip.contains(modemOnly), qPrintable(tip));
     QVERIFY2(tip.contains(QStringLiteral("нет связи с прибором")), qPrintable(tip));
+}
+
+void WindowLayoutTest::shouldGiveBoxCaptionAndDetailsTheirRoom_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("details");
+    QTest::newRow("a short message under a long caption")
+        << QStringLiteral("Запись серийного номера") << QStringLiteral("Серийный номер изменен!")
+        << QString();
+    QTest::newRow("the write confirmation")
+        << QStringLiteral("Изменение!") << QStringLiteral("Записать измененные параметры?")
+        << QStringLiteral(
+               "Перезапись [APN адрес]: internet --> new.apn.example\n"
+               "Перезапись [Длина GSM окна (минуты)]: 30 --> 45\n"
+               "Перезапись [Номер телефона 2]: 8-9169876543 --> 8-9031112233\n"
+               "Перезапись [Номер телефона 3]:  --> 8-9031112244\n"
+               "Перезапись [FTP адрес]: ftp.example.net:48015 --> ftp2.example.net:48015");
+}
+
+void WindowLayoutTest::shouldGiveBoxCaptionAndDetailsTheirRoom()
+{
+    QFETCH(QString, caption);
+    QFETCH(QString, text);
+    QFETCH(QString, details);
+    Window window;
+    const auto form = window.start();
+    showActive(form.get());
+    bool looked = false;
+    // Looks at the box once it is up, then answers it.
+    QTimer::singleShot(0, form.get(), [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        looked = true;
+        const auto answer = qScopeGuard([box] { box->done(QMessageBox::No); });
+        QFont titleFont = QApplication::font();
+        titleFont.setBold(true);
+        // The caption, and beside it a title bar's icon and buttons.
+        QVERIFY(box->width() >= QFontMetrics(titleFont).horizontalAdvance(caption) + 100);
+        if (details.isEmpty())
+            return;
+        auto *shown = box->findChild<QTextEdit *>();
+        QVERIFY(shown && shown->isVisible());
+        const QStringList lines = details.split(u'\n');
+        QVERIFY(shown->viewport()->height() >= shown->fontMetrics().lineSpacing() * lines.size());
+        for (const QString &line : lines)
+            QVERIFY2(shown->viewport()->width() >= shown->fontMetrics().horizontalAdvance(line),
+                     qPrintable(line));
+    });
+    if (details.isEmpty())
+        UserPrompt::current().inform(form.get(), caption, text);
+    else
+        UserPrompt::current().askYesNo(form.get(), caption, text, details);
+    QVERIFY(looked);
 }
 
 QTEST_MAIN(WindowLayoutTest)

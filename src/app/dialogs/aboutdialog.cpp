@@ -3,6 +3,7 @@
 #include "app/apptitle.h"
 #include "app/guarded.h"
 #include "app/userprompt.h"
+#include "app/widgets/plaintext.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -69,7 +70,7 @@ AboutDialog::AboutDialog(const Places &places, OpenFolder opener, QWidget *paren
         path->setWordWrap(true);
         auto *open = new QPushButton(QStringLiteral("Открыть папку"));
         open->setObjectName(QString::fromLatin1(row.buttonName));
-        open->setToolTip(QDir::toNativeSeparators(row.folder));
+        open->setToolTip(PlainText::toolTip(QDir::toNativeSeparators(row.folder)));
         connect(open, &QPushButton::clicked, this,
                 [this, folder = row.folder, what = row.whatIsThere] {
                     guarded([&] { openFolder(folder, what); });
