@@ -6,8 +6,12 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSpacerItem>
 #include <QTextEdit>
+
+#include <algorithm>
 
 namespace {
 
@@ -40,8 +44,18 @@ void fitBox(QMessageBox &box)
                   grid->rowCount(), 0, 1, grid->columnCount());
     if (auto *details = box.findChild<QTextEdit *>()) {
         const QFontMetrics text(details->font());
-        // A fixed height: the box sizes itself by its parts' preferred heights, not their least.
-        details->setMinimumWidth(text.averageCharWidth() * 72);
+        // Each line whole where the screen allows, so that old and new values read side by side;
+        // a fixed height: the box sizes itself by its parts' preferred heights, not their least.
+        int longest = text.averageCharWidth() * 72;
+        for (const QString &line : box.detailedText().split(u'\n'))
+            longest = std::max(longest, text.horizontalAdvance(line));
+        const int frame = 2 * details->frameWidth() +
+                          2 * int(details->document()->documentMargin()) +
+                          details->verticalScrollBar()->sizeHint().width();
+        int widest = longest + frame;
+        if (const QScreen *screen = box.screen())
+            widest = std::min(widest, screen->availableGeometry().width() * 3 / 4);
+        details->setMinimumWidth(widest);
         details->setFixedHeight(text.lineSpacing() * 12);
     }
 }
