@@ -1,5 +1,6 @@
 #include "connectionpanel.h"
 
+#include "app/buttonhints.h"
 #include "app/guarded.h"
 #include "app/logcolors.h"
 #include "app/operationrunner.h"
@@ -41,13 +42,13 @@ ConnectionPanel::ConnectionPanel(Surroundings surroundings, QWidget *parent)
     auto *portGroup = named(new QGroupBox(QStringLiteral("Настройка COM-порта")), "GroupBox5");
     auto *portLabel = named(new QLabel(QStringLiteral("№ COM порта:")), "Label1");
     m_portList = named(new PortSelector, "CmbComNum");
-    // Long device paths are elided in the box and shown whole in its list and tool tips.
-    m_portList->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_portList->setMinimumContentsLength(8);
     auto *speedLabel = named(new QLabel(QStringLiteral("Скорость:")), "Label2");
     m_speed = dropDownList("ComboBox1", GsmSet::kSpeedItems);
     auto *portGrid = new QGridLayout(portGroup);
-    portGrid->setContentsMargins(6, 2, 6, 4);
+    // Tight, so that the box has the room for a name such as /tmp/ttyTAVIX0 in the window's
+    // first width.
+    portGrid->setContentsMargins(4, 2, 4, 4);
+    portGrid->setHorizontalSpacing(4);
     portGrid->setVerticalSpacing(2);
     portGrid->addWidget(portLabel, 0, 0);
     portGrid->addWidget(m_portList, 0, 1);
@@ -77,20 +78,55 @@ ConnectionPanel::ConnectionPanel(Surroundings surroundings, QWidget *parent)
             [this] { guarded([this] { connectPressed(); }); });
     connect(m_disconnect, &QPushButton::clicked, this,
             [this] { guarded([this] { disconnectPressed(); }); });
+    auto *hints = new ButtonHints(this);
+    hints->add(
+        m_connect,
+        QStringLiteral("Подключиться к прибору через выбранный порт и считать все его настройки"),
+        [this] {
+            const Connection &link = m_around.connection;
+            if (link.state() == ConnectionState::Connected)
+                return QStringLiteral("связь уже установлена");
+            if (link.disconnecting())
+                return QStringLiteral("идёт отключение от прибора");
+            return QStringLiteral("идёт подключение к прибору");
+        });
+    hints->add(
+        m_disconnect,
+        [this] {
+            return m_around.connection.connecting()
+                       ? QStringLiteral("Прервать подключение")
+                       : QStringLiteral("Завершить сеанс связи с прибором (для GSM модема — "
+                                        "положить трубку) и освободить порт");
+        },
+        [this] {
+            const Connection &link = m_around.connection;
+            if (link.disconnecting())
+                return QStringLiteral("идёт отключение от прибора");
+            if (link.state() == ConnectionState::Opening)
+                return QStringLiteral("открывается порт");
+            if (link.connecting())
+                return QStringLiteral("подключение уже прерывается");
+            return QStringLiteral("нет связи с прибором");
+        });
     auto *buttons = new QVBoxLayout;
     buttons->addWidget(m_connect);
     buttons->addWidget(m_disconnect);
 
     auto *row = new QHBoxLayout(connectionSheet);
     row->setContentsMargins(4, 2, 4, 2);
-    row->setSpacing(4);
-    // A widened window gives the port box room too: device paths are long.
-    portGroup->setMinimumWidth(198);
-    portGroup->setMaximumWidth(198 + 300);
+    row->setSpacing(3);
+    // A widened window gives the port box room first (device paths are long), the phone field
+    // some (a number is short), and keeps Connect and Disconnect at the right end.
+    // No least width of its own: the box's, as wide as its longest entry, holds the group.
+    portGroup->setMaximumWidth(500);
     m_type->setFixedWidth(104);
-    row->addWidget(portGroup, 1);
+    // Its caption is wider than a number needs: the port box may have that room.
+    phoneGroup->setMinimumWidth(104);
+    phoneGroup->setMaximumWidth(260);
+    row->addWidget(portGroup, 3);
     row->addWidget(m_type);
     row->addWidget(phoneGroup, 1);
+    row->addStretch(1);
     row->addLayout(buttons);
 
     m_portList->setBeforePopup([this] { refreshPortList(); });

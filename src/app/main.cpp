@@ -5,6 +5,7 @@
 #include "app/tform1.h"
 #include "config/filefolders.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <cstdio>
@@ -35,6 +36,9 @@ int main(int argc, char **argv)
     options.settingsDir = folders.settingsDir;
     options.logDir = folders.logDir;
     options.backupDir = folders.backupDir;
+    // Among what the program keeps for itself, beside Log.txt: TavixConfig.ini is shared with
+    // the Windows program.
+    options.placementFile = QDir(folders.logDir).filePath(QStringLiteral("TavixWindow.ini"));
     options.arguments = QCoreApplication::arguments().mid(1);
     TForm1 form(options);
     // Said in the window as well: a window program on Windows has nobody reading its errors.

@@ -85,8 +85,7 @@ TForm1::TForm1(const StartOptions &options, QWidget *parent)
     setupUi();
     connect(m_keepAlive, &QTimer::timeout, this,
             [this] { guarded([this] { m_runner->keepAliveTick(); }); });
-    if (const QScreen *where = screen())
-        move(where->availableGeometry().center() - rect().center());
+    placeWindow();
     applyStartArguments(m_options.arguments);
 }
 
@@ -150,6 +149,11 @@ void TForm1::letEventsRun(const QString &where)
 ProfileFile TForm1::settingsFile() const
 {
     return ProfileFile(fileIn(m_options.settingsDir, m_options.programDir, kSettingsFileName));
+}
+
+QString TForm1::logFilePath() const
+{
+    return fileIn(m_options.logDir, m_options.programDir, kLogFileName);
 }
 
 QString TForm1::backupFolder() const

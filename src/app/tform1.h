@@ -9,10 +9,13 @@
 #include "unit/unitdata.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
 
+class AboutDialog;
+class ButtonHints;
 class ConnectionPanel;
 class ConnectionStatus;
 class CorrectorsPage;
@@ -22,6 +25,7 @@ class QPushButton;
 class QTabWidget;
 class QTextEdit;
 class QTimer;
+class QUrl;
 class QWidget;
 class SensorsPage;
 class ServicePage;
@@ -47,6 +51,11 @@ struct StartOptions
     // The check for other programs holding the port just opened, run beside the window's
     // thread; empty: the system's own.
     HoldersCheck::Scan holdersScan;
+    // Keeps the window's size and place between runs (never TavixConfig.ini, which the Windows
+    // program shares); empty: the window starts at its first size, centred, and keeps nothing.
+    QString placementFile;
+    // Opens a folder in the system's file manager; empty: the desktop's own way.
+    std::function<bool(const QUrl &)> openFolder;
 };
 
 // The main window, composed of its parts: the connection panel (ConnectionPanel), the
@@ -88,6 +97,7 @@ public:
     bool settingsReadOk() const override { return m_data.settingsReadOk; }
     QDateTime currentDateTime() const override;
     ProfileFile settingsFile() const;
+    QString logFilePath() const;
     QString backupFolder() const;
     // The connection's port object; none after a lost carrier or a failed open.
     TComPort *comPort() const { return m_connection->port(); }
@@ -103,7 +113,21 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Which connection type a page operation needs, if one.
+    enum class OnlyOver { AnyLink, Line, Modem };
+
     void setupUi();
+    // The tool tips of the pages' buttons: what each does, and while it is off, why.
+    void describeOperationButtons();
+    // Why a page operation's button is off as things stand; reads: the read buttons' reason
+    // before a connection, the write buttons' otherwise.
+    QString whyOperationOff(OnlyOver only, bool writes) const;
+    // The size and place the window had when it last closed, on a screen still there; else its
+    // first size, centred.
+    void placeWindow();
+    void keepPlacement() const;
+    // The version, the program's files and the operator's guide.
+    void showHelp();
     // Shows the choices the settings file holds and the mode the command line asks for.
     void applyStartArguments(const QStringList &arguments);
     // The pages' operation buttons on or off, those of one connection type only for it.
@@ -138,4 +162,7 @@ private:
     SensorsPage *m_sensorsPage = nullptr;
     CorrectorsPage *m_correctorsPage = nullptr;
     ServicePage *m_servicePage = nullptr;
+
+    ButtonHints *m_buttonHints = nullptr;
+    QPointer<AboutDialog> m_help;
 };

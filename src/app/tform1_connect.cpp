@@ -34,6 +34,7 @@ void TForm1::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    keepPlacement();
     if (!connection().closing()) {
         try {
             endSessionOnClose();

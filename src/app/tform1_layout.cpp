@@ -2,8 +2,12 @@
 // and the operators' instructions refer to.
 #include "tform1.h"
 
+#include "app/apptitle.h"
+#include "app/buttonhints.h"
 #include "app/connectionpanel.h"
 #include "app/connectionstatus.h"
+#include "app/dialogs/aboutdialog.h"
+#include "app/guarded.h"
 #include "app/operationrunner.h"
 #include "app/pages/correctorspage.h"
 #include "app/pages/pagewidgets.h"
@@ -16,19 +20,26 @@
 #include "app/widgets/settingstable.h"
 #include "app/widgets/stringgrid.h"
 #include "app/windowlog.h"
+#include "config/windowplacement.h"
 
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 using namespace PageWidgets;
 
 void TForm1::setupUi()
 {
-    setWindowTitle(QStringLiteral("Конфигуратор Тавикс-М (1.1)"));
+    setWindowTitle(appTitle() + QStringLiteral(" (") + appVersion() + u')');
     // The pixel geometry of the window (546 px wide, a 250 px key column) is laid out for an
     // 8-point interface font.
     QFont compact = font();
@@ -109,6 +120,135 @@ void TForm1::setupUi()
     m_status = new ConnectionStatus(*m_connection, m_data);
     statusBar()->addWidget(m_status, 1);
 
+    // Help at the right end of the status bar, and on F1, without taking room from the pages.
+    auto *help = named(new QToolButton, "ButtonHelp");
+    help->setText(QStringLiteral("Справка"));
+    help->setAutoRaise(true);
+    help->setToolTip(QStringLiteral("Версия программы, её файлы и как пользоваться (F1)"));
+    statusBar()->addPermanentWidget(help);
+    connect(help, &QToolButton::clicked, this, [this] { guarded([this] { showHelp(); }); });
+    auto *helpKey = new QShortcut(QKeySequence::HelpContents, this);
+    connect(helpKey, &QShortcut::activated, this, [this] { guarded([this] { showHelp(); }); });
+
+    describeOperationButtons();
     // The regions above keep their heights at the default size: the status bar comes on top.
     resize(546, 663 + statusBar()->sizeHint().height());
+}
+
+void TForm1::describeOperationButtons()
+{
+    m_buttonHints = new ButtonHints(this);
+    const auto hint = [this](QPushButton *button, const QString &does, bool writes,
+                             OnlyOver only = OnlyOver::AnyLink) {
+        m_buttonHints->add(button, does,
+                           [this, only, writes] { return whyOperationOff(only, writes); });
+    };
+    hint(m_settingsPage->Button1, QStringLiteral("Считать параметры устройства из прибора"), false);
+    hint(m_settingsPage->Button2,
+         QStringLiteral("Записать в прибор изменённые (синие) параметры устройства"), true);
+    hint(m_sensorsPage->Button9, QStringLiteral("Считать настройки датчиков из прибора"), false);
+    hint(m_sensorsPage->Button10,
+         QStringLiteral("Записать в прибор изменённые (синие) настройки датчиков"), true);
+    hint(m_correctorsPage->Button8, QStringLiteral("Считать настройки корректоров из прибора"),
+         false);
+    hint(m_correctorsPage->Button11,
+         QStringLiteral("Записать в прибор изменённые (синие) настройки корректоров"), true);
+    hint(m_correctorsPage->Button16,
+         QStringLiteral("Определить корректоры, подключённые к прибору"), false, OnlyOver::Modem);
+    hint(m_servicePage->Button3, QStringLiteral("Считать серийный номер прибора"), false);
+    hint(m_servicePage->Button4, QStringLiteral("Записать в прибор серийный номер из поля слева"),
+         true);
+    hint(m_servicePage->Button5, QStringLiteral("Считать наименование прибора"), false);
+    hint(m_servicePage->Button6, QStringLiteral("Записать в прибор наименование из поля слева"),
+         true);
+    hint(m_servicePage->Button15, QStringLiteral("Настроить GSM модем прибора"), false,
+         OnlyOver::Line);
+    hint(m_servicePage->Button19,
+         QStringLiteral("Стереть настройки прибора и считать их заново (с подтверждением)"), false,
+         OnlyOver::Line);
+    hint(m_servicePage->Button7, QStringLiteral("Удалить архив прибора (с подтверждением)"), false,
+         OnlyOver::Line);
+}
+
+QString TForm1::whyOperationOff(OnlyOver only, bool writes) const
+{
+    const ConnectionType type = connectionType();
+    if (only == OnlyOver::Modem && type == ConnectionType::Line)
+        return QStringLiteral("только при связи через GSM модем");
+    if (only == OnlyOver::Line && type == ConnectionType::GsmModem)
+        return QStringLiteral("только при прямом подключении");
+    switch (m_connection->state()) {
+    case ConnectionState::Idle:
+    case ConnectionState::Dropped:
+        return writes ? QStringLiteral("нет связи с прибором. Нажмите «Подключиться»: настройки "
+                                       "прибора будут считаны, затем измените и запишите их")
+                      : QStringLiteral("нет связи с прибором. Нажмите «Подключиться»");
+    case ConnectionState::Opening:
+    case ConnectionState::PreparingModem:
+    case ConnectionState::Dialing:
+    case ConnectionState::ReadingAll:
+        return QStringLiteral("идёт подключение к прибору");
+    case ConnectionState::Disconnecting:
+    case ConnectionState::HangingUp:
+        return QStringLiteral("идёт отключение от прибора");
+    case ConnectionState::Connected:
+        break;
+    }
+    return QStringLiteral("идёт обмен с прибором");
+}
+
+void TForm1::placeWindow()
+{
+    // The first size is the one the window was laid out with.
+    QList<QRect> screens;
+    const QList<QScreen *> all = QGuiApplication::screens();
+    for (const QScreen *screen : all)
+        screens << screen->availableGeometry();
+    const std::optional<WindowPlacement> stored =
+        m_options.placementFile.isEmpty() ? std::nullopt
+                                          : WindowPlacement::read(m_options.placementFile);
+    const int shownOn = stored ? stored->screenShowing(screens) : -1;
+    if (shownOn >= 0) {
+        resize(stored->size.boundedTo(screens[shownOn].size()));
+        move(stored->position);
+    } else if (const QScreen *where = screen()) {
+        // First run, or the place is on no screen now: the first size, centred.
+        move(where->availableGeometry().center() - rect().center());
+    }
+    if (stored && stored->maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TForm1::keepPlacement() const
+{
+    if (m_options.placementFile.isEmpty())
+        return;
+    WindowPlacement placement;
+    placement.maximized = isMaximized();
+    // The size and place it comes back to from maximized, the frame's corner as move() takes it.
+    const QRect normal =
+        placement.maximized && normalGeometry().isValid() ? normalGeometry() : geometry();
+    placement.position = normal.topLeft() - (geometry().topLeft() - pos());
+    placement.size = normal.size();
+    WindowPlacement::write(m_options.placementFile, placement);
+}
+
+void TForm1::showHelp()
+{
+    if (!m_help) {
+        AboutDialog::Places places;
+        places.settingsFile = settingsFile().path();
+        places.logFile = logFilePath();
+        places.backupFolder = backupFolder();
+        AboutDialog::OpenFolder open = m_options.openFolder;
+        if (!open)
+            open = [](const QUrl &folder) {
+                return QDesktopServices::openUrl(folder);
+            };
+        m_help = new AboutDialog(places, std::move(open), this);
+        m_help->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_help->show();
+    m_help->raise();
+    m_help->activateWindow();
 }

@@ -70,7 +70,8 @@ bool UnsentChanges::mayLose(const QList<Snapshot::Page> &losing, QWidget *parent
     return UserPrompt::current().askYesNo(parent, appTitle(),
                                           QStringLiteral("Незаписанные изменения ") + where +
                                               names.join(QStringLiteral(", ")) +
-                                              QStringLiteral(" будут потеряны. Продолжить?"));
+                                              QStringLiteral(" будут потеряны. Продолжить?"),
+                                          QString(), DefaultAnswer::No);
 }
 
 void UnsentChanges::showMarks()

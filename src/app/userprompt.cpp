@@ -6,7 +6,15 @@
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
 #include <QLocale>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSpacerItem>
+#include <QTextEdit>
+
+#include <algorithm>
 
 namespace {
 
@@ -59,6 +67,40 @@ void sayOkInRussian(QMessageBox &box)
     box.button(QMessageBox::Ok)->setText(QStringLiteral("ОК"));
 }
 
+// A box is at least as wide as its caption, which the title bar would cut otherwise ("Запись
+// серийного номера" in a narrow box), and its details, when shown, get room to be read: what a
+// write would change, line by line.
+void fitBox(QMessageBox &box)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid)
+        return;
+    QFont titleFont = QApplication::font();
+    titleFont.setBold(true);
+    // The title bar's icon and its buttons beside the caption.
+    constexpr int kTitleBarExtras = 150;
+    const int captionWidth =
+        QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + kTitleBarExtras;
+    grid->addItem(new QSpacerItem(captionWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+    if (auto *details = box.findChild<QTextEdit *>()) {
+        const QFontMetrics text(details->font());
+        // Each line whole where the screen allows, so that old and new values read side by side;
+        // a fixed height: the box sizes itself by its parts' preferred heights, not their least.
+        int longest = text.averageCharWidth() * 72;
+        for (const QString &line : box.detailedText().split(u'\n'))
+            longest = std::max(longest, text.horizontalAdvance(line));
+        const int frame = 2 * details->frameWidth() +
+                          2 * int(details->document()->documentMargin()) +
+                          details->verticalScrollBar()->sizeHint().width();
+        int widest = longest + frame;
+        if (const QScreen *screen = box.screen())
+            widest = std::min(widest, screen->availableGeometry().width() * 3 / 4);
+        details->setMinimumWidth(widest);
+        details->setFixedHeight(text.lineSpacing() * 12);
+    }
+}
+
 // A box's text quotes replies, file names and values: it is shown as plain text.
 class MessageBoxPrompt : public UserPrompt
 {
@@ -69,6 +111,7 @@ public:
         QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Ok, parent);
         box.setTextFormat(Qt::PlainText);
         sayOkInRussian(box);
+        fitBox(box);
         box.exec();
     }
 
@@ -95,6 +138,7 @@ public:
                 }
             }
         }
+        fitBox(box);
         return box.exec() == QMessageBox::Yes;
     }
 
@@ -104,6 +148,7 @@ public:
         QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, parent);
         box.setTextFormat(Qt::PlainText);
         sayOkInRussian(box);
+        fitBox(box);
         box.exec();
     }
 

@@ -36,12 +36,15 @@ QPalette light()
 }
 
 // The commonest colour of the area: what the text is painted on.
-QColor background(const QImage &image, const QRect &area)
+// The commonest colour in the area other than the ink's: on a face drawn as a gradient each row
+// has a colour of its own, so in a narrow field the text's own colour may be the commonest.
+QColor background(const QImage &image, const QRect &area, const QColor &ink = {})
 {
     QHash<QRgb, int> counts;
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
-            ++counts[image.pixel(x, y)];
+            if (!ink.isValid() || image.pixel(x, y) != ink.rgb())
+                ++counts[image.pixel(x, y)];
     QRgb commonest = 0;
     int most = -1;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
@@ -269,11 +272,11 @@ private Q_SLOTS:
             choosePalette(palette);
         const Painted painted = paintedAt(*form, Place(place));
 
-        const QColor under = background(painted.image, painted.area);
+        const QColor under = background(painted.image, painted.area, painted.colour);
         const Ink ink = inkOf(painted.image, painted.area, painted.colour);
         QVERIFY2(ink.pixels > 10, qPrintable(painted.colour.name()));
         if (dark) {
-            QVERIFY(ReadableColor::isDark(under));
+            QVERIFY2(ReadableColor::isDark(under), qPrintable(under.name()));
             const double ratio = ReadableColor::contrast(painted.colour, under);
             QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1 on %2: %3")
                                                   .arg(painted.colour.name(), under.name())

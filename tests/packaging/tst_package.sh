@@ -154,8 +154,10 @@ check_log() {
     done
 }
 
-# The program writes Log.txt at its close and TavixConfig.ini only at a connection attempt, so
-# after a start and a close the settings' folder is there, owner-only, and empty.
+# The program writes Log.txt and the window's placement (TavixWindow.ini, never in the settings'
+# folder, whose TavixConfig.ini is shared with the Windows program) at its close, and
+# TavixConfig.ini only at a connection attempt, so after a start and a close the settings' folder
+# is there, owner-only, and empty.
 check_folders() {
     local config=$1 state=$2
     check_log "$state/tavix/Log.txt"
@@ -163,7 +165,8 @@ check_folders() {
         [ "$(mode "$folder")" = 700 ] || fail "$folder has mode $(mode "$folder"), not 700"
     done
     [ "$(tree "$config/tavix")" = "" ] || fail "the settings' folder holds $(tree "$config/tavix")"
-    [ "$(tree "$state/tavix")" = "./Log.txt" ] || fail "the log's folder holds $(tree "$state/tavix")"
+    [ "$(tree "$state/tavix")" = "$(printf './Log.txt\n./TavixWindow.ini')" ] ||
+        fail "the log's folder holds $(tree "$state/tavix")"
     [ "$(tree "$root")" = "$before" ] || fail "written beside the program: $(tree "$root")"
 }
 

@@ -52,6 +52,8 @@ SensorsPage::SensorsPage(SensorsModel &sensors, PageHost &host, QWidget *parent)
     Label6 = named(new QLabel(QStringLiteral("Реакция при достижении порогового напряжения:")),
                    "Label6");
     ComboBox6 = dropDownList("ComboBox6", SensorsModel::kReactions);
+    // As wide as its longest reaction, not as the window: the grid takes a wider window's room.
+    ComboBox6->setSizePolicy(QSizePolicy::Fixed, ComboBox6->sizePolicy().verticalPolicy());
     Label8 = named(new QLabel(QStringLiteral("Период опроса датчиков:")), "Label8");
     Edit6 = named(new QLineEdit, "Edit6");
     Edit6->setMaximumWidth(60);

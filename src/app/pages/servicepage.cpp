@@ -59,6 +59,7 @@ ServicePage::ServicePage(UnitData &data, PageHost &host, QWidget *parent) : QWid
     serial->addWidget(Edit3, 1);
     serial->addWidget(Button3);
     serial->addWidget(Button4);
+    serial->addStretch(0);
 
     GroupBox2 = named(new QGroupBox(QStringLiteral("Наименование прибора")), "GroupBox2");
     Edit4 = named(new QLineEdit, "Edit4");
@@ -71,6 +72,10 @@ ServicePage::ServicePage(UnitData &data, PageHost &host, QWidget *parent) : QWid
     name->addWidget(Edit4, 1);
     name->addWidget(Button5);
     name->addWidget(Button6);
+    name->addStretch(0);
+    // Ten characters need no screen's width: in a wide window the buttons stay by their field.
+    for (QLineEdit *field : {Edit3, Edit4})
+        field->setMaximumWidth(400);
 
     Button15 = button("Button15", QStringLiteral("Параметризировать модем"));
     Button19 = button("Button19", QStringLiteral("Очистить настройки"));

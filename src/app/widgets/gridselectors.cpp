@@ -7,6 +7,7 @@
 #include "stringgrid.h"
 
 #include <QCoreApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QScopedValueRollback>
 
@@ -20,6 +21,8 @@ GridSelectors::GridSelectors(StringGrid &grid) : QObject(&grid), m_grid(grid)
         });
     });
     grid.installEventFilter(this);
+    connect(grid.horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this] { guarded([this] { followCells(); }); });
     // A cell changed under its open selector by something else (a parameter set loaded): the
     // selector's entry is out of date and must not be written back over the new text.
     connect(&grid.grid(), &QAbstractItemModel::dataChanged, this,
@@ -91,10 +94,7 @@ bool GridSelectors::place(int column, int row)
     if (selector->isVisible())
         close(selector);
 
-    QWidget *host = selector->parentWidget();
-    const QRect cell = m_grid.visualRect(m_grid.model()->index(row, column));
-    const QPoint corner = m_grid.viewport()->mapTo(host, cell.topLeft());
-    selector->setGeometry(corner.x() + 1, corner.y() + 1, cell.width() + 1, cell.height() + 1);
+    cover(selector, column, row);
     QString entries;
     for (int i = 0; i < selector->count(); ++i)
         entries += selector->itemText(i) + QStringLiteral("\r\n");
@@ -106,6 +106,22 @@ bool GridSelectors::place(int column, int row)
     selector->raise();
     selector->setFocus();
     return true;
+}
+
+void GridSelectors::cover(CellSelector *selector, int column, int row)
+{
+    QWidget *host = selector->parentWidget();
+    const QRect cell = m_grid.visualRect(m_grid.model()->index(row, column));
+    const QPoint corner = m_grid.viewport()->mapTo(host, cell.topLeft());
+    selector->setGeometry(corner.x() + 1, corner.y() + 1, cell.width() + 1, cell.height() + 1);
+}
+
+void GridSelectors::followCells()
+{
+    for (CellSelector *selector : std::as_const(m_order)) {
+        if (selector->isVisible())
+            cover(selector, m_selectors.key(selector), m_placedRow.value(selector, 1));
+    }
 }
 
 void GridSelectors::close(CellSelector *selector)

@@ -55,6 +55,10 @@ private:
     // Hides, without writing back, a selector whose cell got another text meanwhile.
     void dropOutdated(const QModelIndex &topLeft, const QModelIndex &bottomRight);
     bool openAtCurrentCell();
+    // Puts the selector over its cell as the cell now lies.
+    void cover(CellSelector *selector, int column, int row);
+    // A shown selector stays over its cell when the columns are laid out again.
+    void followCells();
 
     StringGrid &m_grid;
     QHash<int, CellSelector *> m_selectors;      // by column

@@ -4,11 +4,26 @@
 #include "plaintext.h"
 
 #include <QAbstractItemView>
+#include <QEvent>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionComboBox>
+
+#include <algorithm>
+
+namespace {
+
+// Names longer than this many characters are cut in the closed box (the list and the tool
+// tips show them whole), so that one odd device path cannot widen the window past a screen.
+constexpr int kLongestShownName = 24;
+
+} // namespace
 
 PortSelector::PortSelector(QWidget *parent) : QComboBox(parent)
 {
+    // The box is as wide as its longest entry: /tmp/ttyTAVIX0 and /tmp/ttyTAVIX1 differ only
+    // in their last character.
+    setSizeAdjustPolicy(QComboBox::AdjustToContents);
     connect(this, &QComboBox::currentIndexChanged, this,
             [this] { guarded([this] { showCurrentToolTip(); }); });
 }
@@ -31,6 +46,27 @@ void PortSelector::setPorts(const QList<SerialPortInfo> &ports, int current)
     }
     setCurrentIndex(current);
     showCurrentToolTip();
+    fitLongestEntry();
+}
+
+void PortSelector::fitLongestEntry()
+{
+    // The size hint follows the entries (AdjustToContents), the least size hint does not: the
+    // least width the layout may give the box is the size hint, up to the longest name shown
+    // whole.
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    const QSize capText(kLongestShownName * fontMetrics().averageCharWidth(),
+                        fontMetrics().height());
+    const int cap = style()->sizeFromContents(QStyle::CT_ComboBox, &option, capText, this).width();
+    setMinimumWidth(std::min(sizeHint().width(), cap));
+}
+
+void PortSelector::changeEvent(QEvent *event)
+{
+    QComboBox::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        guarded([this] { fitLongestEntry(); });
 }
 
 QStringList PortSelector::ports() const

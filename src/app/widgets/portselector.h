@@ -6,8 +6,9 @@
 
 #include <functional>
 
-// The port selector: a drop-down list of device paths that are often longer than the box.
-// Its list opens as wide as its longest entry, each entry's tool tip says what the system
+// The port selector: a drop-down list of device paths. The closed box is as wide as its
+// longest entry after every scan (a very long one is cut, within reason), and grows with its
+// row; its list opens as wide as its longest entry, each entry's tool tip says what the system
 // knows of the device, and the closed box shows its entry's tool tip, the full path first.
 // Just before the list opens it asks for a fresh scan, so a port plugged in meanwhile is there.
 class PortSelector : public QComboBox
@@ -24,7 +25,11 @@ public:
 
     void showPopup() override;
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void fitLongestEntry();
     void showCurrentToolTip();
 
     std::function<void()> m_beforePopup;
