@@ -10,6 +10,8 @@
 #include "support/formfixture.h"
 #include "support/widgetbyname.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -298,7 +300,9 @@ void StartupTest::shouldLayOutPagesAndTables()
     QCOMPARE(sensors.cell(3, 0), QStringLiteral("Реакция на срабатывание"));
     QCOMPARE(sensors.cell(0, 1), QStringLiteral("Датчик1"));
     QCOMPARE(sensors.cell(0, 6), QStringLiteral("Датчик6"));
-    QCOMPARE(sensors.columnWidth(3), 192);
+    // Laid out 192 px wide; wider only where the system's font needs more to show the column's
+    // widest text whole.
+    QCOMPARE(sensors.columnWidth(3), std::max(192, sensors.neededColumnWidth(3)));
     QCOMPARE(sensors.rowHeight(4), form->sensorsPage()->ComboBox3->sizeHint().height());
 
     const StringGrid &correctors = *form->correctorsPage()->StringGrid2;
