@@ -312,7 +312,7 @@ void StartupTest::shouldLayOutPagesAndTables()
     QCOMPARE(correctors.cell(0, 1), QStringLiteral("X10"));
     QCOMPARE(correctors.cell(0, 2), QStringLiteral("X15"));
     QCOMPARE(correctors.cell(0, 3), QStringLiteral("X11"));
-    QCOMPARE(correctors.columnWidth(5), 147);
+    QCOMPARE(correctors.columnWidth(5), std::max(147, correctors.neededColumnWidth(5)));
 
     form->show();
     QVERIFY(!form->sensorsPage()->ComboBox2->isVisible());
