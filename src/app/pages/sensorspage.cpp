@@ -176,6 +176,6 @@ void SensorsPage::changeEvent(QEvent *event)
         m_selectors->fitRows();
     // The changed fields' colour is chosen against the palette's background.
     if (event->type() == QEvent::PaletteChange && Edit6)
-        showFields();
+        guarded([this] { showFields(); });
     QWidget::changeEvent(event);
 }
