@@ -136,6 +136,8 @@ private Q_SLOTS:
     void shouldGiveWideWindowToGridsTableAndLog();
     void shouldKeepWindowWidthWhateverUnitsName_data();
     void shouldKeepWindowWidthWhateverUnitsName();
+    void shouldKeepWindowWidthWhateverBatteryReply_data();
+    void shouldKeepWindowWidthWhateverBatteryReply();
     void shouldShowEachCorrectorTypeWhole_data();
     void shouldShowEachCorrectorTypeWhole();
     void shouldComeBackWhereItWasClosed_data();
@@ -255,6 +257,38 @@ void WindowLayoutTest::shouldKeepWindowWidthWhateverUnitsName()
         QCOMPARE(tipShownOver(caption), identity.title());
     else
         QCOMPARE(caption->toolTip(), QString());
+}
+
+void WindowLayoutTest::shouldKeepWindowWidthWhateverBatteryReply_data()
+{
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("a voltage") << QStringLiteral("3.61") << false;
+    QTest::newRow("an odd reply") << QStringLiteral("X").repeated(150) << true;
+}
+
+// The battery's voltage is shown as the unit replies: an odd reply leaves the window its width,
+// and what the page has no room for is in the tool tip.
+void WindowLayoutTest::shouldKeepWindowWidthWhateverBatteryReply()
+{
+    QFETCH(QString, reply);
+    QFETCH(bool, cut);
+    Window window;
+    const auto form = window.start();
+    showActive(form.get());
+    showPage(*form, 1);
+    const int width = form->width();
+
+    form->unitData().sensors.setBattery(reply);
+    QApplication::processEvents();
+
+    QCOMPARE(form->width(), width);
+    auto *battery = widget<QLabel>(*form, "Label5");
+    QCOMPARE(battery->text(), reply);
+    if (cut)
+        QCOMPARE(tipShownOver(battery), reply);
+    else
+        QCOMPARE(battery->toolTip(), QString());
 }
 
 void WindowLayoutTest::shouldGiveWideWindowToGridsTableAndLog()
