@@ -154,5 +154,5 @@ void ConnectionStatus::paintEvent(QPaintEvent *)
 void ConnectionStatus::resizeEvent(QResizeEvent *event)
 {
     QLabel::resizeEvent(event);
-    showWhole(text());
+    guarded([this] { showWhole(text()); });
 }

@@ -14,6 +14,14 @@ const QString kGroup = QStringLiteral("MainWindow");
 constexpr int kTitleBarHeight = 24;
 constexpr int kGrabbableWidth = 100;
 constexpr int kGrabbableHeight = 12;
+// No desktop reaches this far, in either direction or size; a number past it is a damaged file's,
+// and the window's edges computed from it would run past what a coordinate holds.
+constexpr int kFarthest = 1'000'000;
+
+bool withinDesktop(int value)
+{
+    return value > -kFarthest && value < kFarthest;
+}
 
 } // namespace
 
@@ -36,6 +44,11 @@ std::optional<WindowPlacement> WindowPlacement::read(const QString &path)
     placement.maximized = file.value(QStringLiteral("Maximized")).toBool();
     if (!allNumbers || placement.size.isEmpty())
         return std::nullopt;
+    for (const int value : {placement.position.x(), placement.position.y(), placement.size.width(),
+                            placement.size.height()}) {
+        if (!withinDesktop(value))
+            return std::nullopt;
+    }
     return placement;
 }
 

@@ -135,6 +135,36 @@ private Q_SLOTS:
         QCOMPARE(status(*s.form), QStringLiteral("Нет связи — подключиться не удалось"));
     }
 
+    // Disconnect pressed while the modem dials: the status ends as plain "Нет связи", since the
+    // operator asked for it (no failed Connect, no lost line).
+    void shouldSayDisconnectingThenNoLinkWhenDialCancelled()
+    {
+        Session s;
+        SimOptions options = Session::quickOptions(true);
+        options.modemOptions.dialDelayMs = 3000;
+        s.start(options, QStringLiteral("gsm"), QStringLiteral("89160000001"));
+        s.form->setKeepAliveIntervalForTests(600000);
+
+        StatusTrail trail;
+        bool pressed = false;
+        s.form->setEventPointHookForTests([&](const QString &where) {
+            trail.note(status(*s.form));
+            if (pressed || where != QLatin1String("dial"))
+                return;
+            pressed = true;
+            QTest::mouseClick(widget<QPushButton>(*s.form, "Button14"), Qt::LeftButton);
+            trail.note(status(*s.form));
+        });
+        QTest::mouseClick(widget<QPushButton>(*s.form, "Button12"), Qt::LeftButton);
+        s.form->setEventPointHookForTests({});
+
+        QVERIFY(pressed);
+        QVERIFY(!s.form->portConnected());
+        QVERIFY2(trail.texts.contains(QStringLiteral("Набор номера... N с")),
+                 qPrintable(trail.texts.join(u'|')));
+        QCOMPARE(status(*s.form), QStringLiteral("Нет связи"));
+    }
+
     // A call that stands although the unit never answered its first read: no name and number
     // to show, and none of an earlier unit's.
     void shouldLeaveOutUnitNotKnown()

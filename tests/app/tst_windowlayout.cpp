@@ -5,6 +5,7 @@
 #include "app/pages/correctorspage.h"
 #include "app/tform1.h"
 #include "app/userprompt.h"
+#include "app/widgets/captionpanel.h"
 #include "app/widgets/portselector.h"
 #include "app/widgets/radiogroup.h"
 #include "app/widgets/settingstable.h"
@@ -133,6 +134,10 @@ private Q_SLOTS:
     void shouldShowLongestPortWholeAfterEachScan_data();
     void shouldShowLongestPortWholeAfterEachScan();
     void shouldGiveWideWindowToGridsTableAndLog();
+    void shouldKeepWindowWidthWhateverUnitsName_data();
+    void shouldKeepWindowWidthWhateverUnitsName();
+    void shouldKeepWindowWidthWhateverBatteryReply_data();
+    void shouldKeepWindowWidthWhateverBatteryReply();
     void shouldShowEachCorrectorTypeWhole_data();
     void shouldShowEachCorrectorTypeWhole();
     void shouldComeBackWhereItWasClosed_data();
@@ -204,6 +209,86 @@ void WindowLayoutTest::shouldShowLongestPortWholeAfterEachScan()
     const int boxWidth = box->width();
     form->resize(1200, form->height());
     QVERIFY(box->width() > boxWidth);
+}
+
+void WindowLayoutTest::shouldKeepWindowWidthWhateverUnitsName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("as the unit is made")
+        << QStringLiteral("TAVIX-M") << QStringLiteral("1047") << false;
+    QTest::newRow("a long name") << QStringLiteral("ОченьДлинноеИмя").repeated(12)
+                                 << QStringLiteral("1047") << true;
+    QTest::newRow("a long number")
+        << QStringLiteral("TAVIX-M") << QStringLiteral("1234567890").repeated(20) << true;
+}
+
+// The strip's title is the unit's own words: however long, the window keeps its width, and
+// Connect and Disconnect stay in it; a title cut short is whole in its tool tip.
+void WindowLayoutTest::shouldKeepWindowWidthWhateverUnitsName()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, number);
+    QFETCH(bool, cut);
+    Window window;
+    const auto form = window.start();
+    showActive(form.get());
+    const int width = form->width();
+
+    UnitIdentity &identity = form->unitData().identity;
+    identity.DeviceName = name;
+    identity.DeviceNumber = number;
+    identity.DeviceVersion = QStringLiteral("2.07");
+    identity.showTitle();
+    QApplication::processEvents();
+
+    QCOMPARE(form->width(), width);
+    for (const char *button : {"Button12", "Button14"}) {
+        const auto *pressed = widget<QPushButton>(*form, button);
+        const QRect place(pressed->mapTo(form.get(), QPoint(0, 0)), pressed->size());
+        QVERIFY2(form->rect().contains(place), button);
+    }
+    auto *caption = widget<CaptionPanel>(*form, "Panel4")->findChild<QLabel *>();
+    QVERIFY(caption);
+    QCOMPARE(caption->text(), identity.title());
+    QCOMPARE(caption->textFormat(), Qt::PlainText);
+    if (cut)
+        QCOMPARE(tipShownOver(caption), identity.title());
+    else
+        QCOMPARE(caption->toolTip(), QString());
+}
+
+void WindowLayoutTest::shouldKeepWindowWidthWhateverBatteryReply_data()
+{
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("a voltage") << QStringLiteral("3.61") << false;
+    QTest::newRow("an odd reply") << QStringLiteral("X").repeated(150) << true;
+}
+
+// The battery's voltage is shown as the unit replies: an odd reply leaves the window its width,
+// and what the page has no room for is in the tool tip.
+void WindowLayoutTest::shouldKeepWindowWidthWhateverBatteryReply()
+{
+    QFETCH(QString, reply);
+    QFETCH(bool, cut);
+    Window window;
+    const auto form = window.start();
+    showActive(form.get());
+    showPage(*form, 1);
+    const int width = form->width();
+
+    form->unitData().sensors.setBattery(reply);
+    QApplication::processEvents();
+
+    QCOMPARE(form->width(), width);
+    auto *battery = widget<QLabel>(*form, "Label5");
+    QCOMPARE(battery->text(), reply);
+    if (cut)
+        QCOMPARE(tipShownOver(battery), reply);
+    else
+        QCOMPARE(battery->toolTip(), QString());
 }
 
 void WindowLayoutTest::shouldGiveWideWindowToGridsTableAndLog()

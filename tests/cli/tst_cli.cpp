@@ -359,6 +359,37 @@ private Q_SLOTS:
         QVERIFY2(sent.contains(QStringLiteral("exit")), qPrintable(sent.join(u'|')));
     }
 
+    // A simulated unit fresh from the factory, its backup taken, then its settings changed: the
+    // backup puts every one of them back, none refused as a value the pages would never send.
+    void shouldPutFreshUnitBackAsItsBackupHeldIt()
+    {
+        CliFixture f;
+        f.startUnit(false);
+        const QString backup = f.path(QStringLiteral("factory.ini"));
+        const Run read = f.cli(QStringList{QStringLiteral("read")} + f.portArguments(false) +
+                               QStringList{QStringLiteral("-o"), backup});
+        QVERIFY2(read.exitCode == 0, qPrintable(read.err));
+
+        QByteArray changed = readBytes(backup);
+        static const QRegularExpression period(QStringLiteral("sample=\"?(\\d+)\"?"));
+        const QRegularExpressionMatch held = period.match(QString::fromLatin1(changed));
+        QVERIFY2(held.hasMatch(), changed.constData());
+        changed.replace(held.captured(0).toLatin1(), QByteArrayLiteral("sample=\"35\""));
+        const QString other = f.path(QStringLiteral("changed.ini"));
+        QVERIFY(writeBytes(other, changed));
+        const Run change = f.cli(QStringList{QStringLiteral("write")} + f.portArguments(false) +
+                                 QStringList{other});
+        QVERIFY2(change.exitCode == 0, qPrintable(change.err));
+
+        const qsizetype before = f.traced().size();
+        const Run restore = f.cli(QStringList{QStringLiteral("write")} + f.portArguments(false) +
+                                  QStringList{backup});
+        QVERIFY2(restore.exitCode == 0, qPrintable(restore.err));
+        const QStringList sent = f.traced().mid(before);
+        QVERIFY2(sent.contains(QStringLiteral("sample=") + held.captured(1)),
+                 qPrintable(sent.join(u'|')));
+    }
+
     void shouldRefuseOutputBeforeConnecting_data()
     {
         QTest::addColumn<QString>("output");

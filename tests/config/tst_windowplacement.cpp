@@ -55,6 +55,16 @@ void WindowPlacementTest::shouldHoldNoPlacementForFileWithoutWholeOne_data()
         "[MainWindow]\r\nX=ten\r\nY=10\r\nWidth=600\r\nHeight=600\r\n");
     QTest::newRow("no width") << QByteArray(
         "[MainWindow]\r\nX=10\r\nY=10\r\nWidth=0\r\nHeight=600\r\n");
+    QTest::newRow("negative size")
+        << QByteArray("[MainWindow]\r\nX=10\r\nY=10\r\nWidth=-600\r\nHeight=-600\r\n");
+    // Numbers no screen has: the window's edges would run past what a coordinate can hold.
+    QTest::newRow("position near the largest number")
+        << QByteArray("[MainWindow]\r\nX=2147483600\r\nY=10\r\nWidth=600\r\nHeight=600\r\n");
+    QTest::newRow("size of the largest number")
+        << QByteArray("[MainWindow]\r\nX=10\r\nY=10\r\nWidth=2147483647\r\nHeight=2147483647\r\n");
+    QTest::newRow("binary garbage") << QByteArray("\x00\xff[[[=\r\n\x01]=X\xfe", 14);
+    QTest::newRow("position far to the left") << QByteArray(
+        "[MainWindow]\r\nX=-2147483648\r\nY=-2147483648\r\nWidth=600\r\nHeight=600\r\n");
 }
 
 void WindowPlacementTest::shouldHoldNoPlacementForFileWithoutWholeOne()
@@ -65,6 +75,13 @@ void WindowPlacementTest::shouldHoldNoPlacementForFileWithoutWholeOne()
     if (!bytes.isNull())
         writeBytes(path, bytes);
     QVERIFY(!WindowPlacement::read(path));
+    // The next close keeps its placement there all the same.
+    const WindowPlacement kept{QPoint(40, 30), QSize(700, 650), false};
+    QVERIFY(WindowPlacement::write(path, kept));
+    const std::optional<WindowPlacement> read = WindowPlacement::read(path);
+    QVERIFY(read);
+    QCOMPARE(read->position, kept.position);
+    QCOMPARE(read->size, kept.size);
 }
 
 void WindowPlacementTest::shouldFindScreenWhereTitleBarCanBeGrabbed_data()

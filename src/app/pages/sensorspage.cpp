@@ -5,6 +5,7 @@
 #include "app/widgets/changedvalue.h"
 #include "app/widgets/gridselectors.h"
 #include "app/widgets/gridtextdelegate.h"
+#include "app/widgets/plaintext.h"
 #include "app/widgets/stringgrid.h"
 #include "devices/sensorsmodel.h"
 #include "devices/sensorsops.h"
@@ -45,6 +46,9 @@ SensorsPage::SensorsPage(SensorsModel &sensors, PageHost &host, QWidget *parent)
     Label3 = named(new QLabel(QStringLiteral("Напряжение батареи:")), "Label3");
     Label5 = named(new QLabel, "Label5");
     Label5->setTextFormat(Qt::PlainText); // the battery voltage as the unit gives it
+    // An odd reply, however long, never widens the window: what the page has no room for is in
+    // the tool tip.
+    Label5->setSizePolicy(QSizePolicy::Ignored, Label5->sizePolicy().verticalPolicy());
     Label4 = named(new QLabel(QStringLiteral("Пороговое напряжение:")), "Label4");
     Edit5 = named(new QLineEdit, "Edit5");
     Edit5->setMaximumWidth(60);
@@ -158,6 +162,10 @@ void SensorsPage::ComboBox3Exit()
 void SensorsPage::showFields()
 {
     Label5->setText(m_sensors.battery());
+    Label5->setToolTip(Label5->fontMetrics().horizontalAdvance(Label5->text()) >
+                               Label5->contentsRect().width()
+                           ? PlainText::toolTip(Label5->text())
+                           : QString());
     if (Edit5->text() != m_sensors.threshold())
         Edit5->setText(m_sensors.threshold());
     if (Edit6->text() != m_sensors.samplePeriod())
@@ -176,6 +184,6 @@ void SensorsPage::changeEvent(QEvent *event)
         m_selectors->fitRows();
     // The changed fields' colour is chosen against the palette's background.
     if (event->type() == QEvent::PaletteChange && Edit6)
-        showFields();
+        guarded([this] { showFields(); });
     QWidget::changeEvent(event);
 }

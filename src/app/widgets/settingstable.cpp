@@ -1,5 +1,6 @@
 #include "settingstable.h"
 
+#include "app/guarded.h"
 #include "config/profilefile.h"
 #include "gridtextdelegate.h"
 #include "modelpresentation.h"
@@ -312,6 +313,6 @@ void SettingsTable::changeEvent(QEvent *event)
 {
     // A dark palette chosen while the program runs: the changed values stay readable.
     if (event->type() == QEvent::PaletteChange && m_presentation)
-        m_presentation->followPalette(palette());
+        guarded([this] { m_presentation->followPalette(palette()); });
     QTableView::changeEvent(event);
 }
