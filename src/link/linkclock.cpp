@@ -48,8 +48,9 @@ bool SteadyLinkClock::waitForInput(ArrivalWatch *watch, int ms)
     // Under Wine a wait for more events is ended by a timer of the window system's own alone,
     // which Qt's coarse timers of more than 20 ms are: its precise and shorter ones never end
     // it, nor does an event another thread posts. A coarse timer is at most 5 % off, and a
-    // pause goes on until its length is reached; a wait of 20 ms or less runs the events in
-    // steps of a millisecond instead.
+    // pause goes on until its length is reached; a wait of 20 ms or less (the end of a longer
+    // pause, of a quiet gap) runs the events round after round until it ends, giving up the
+    // processor between rounds but never sleeping through them.
     pause.setTimerType(Qt::CoarseTimer);
     const bool stepped = ms <= 20;
 #else
@@ -68,7 +69,7 @@ bool SteadyLinkClock::waitForInput(ArrivalWatch *watch, int ms)
         for (const qint64 end = elapsedMs() + ms; !readable && elapsedMs() < end;) {
             QCoreApplication::processEvents(QEventLoop::AllEvents);
             if (!readable)
-                QThread::msleep(1);
+                QThread::yieldCurrentThread();
         }
     } else {
         pause.start(ms);
