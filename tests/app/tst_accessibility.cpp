@@ -94,19 +94,6 @@ QString cellDescription(QAbstractItemView *view, int row, int column)
     return cell ? cell->text(QAccessible::Description) : QStringLiteral("<no cell>");
 }
 
-// Makes the cell the view's current one and types the text into it, ending with Enter.
-void typeInto(QAbstractItemView *view, const QModelIndex &index, const QString &text)
-{
-    view->setFocus();
-    view->setCurrentIndex(index);
-    QTest::keyClicks(view, text.left(1));
-    QLineEdit *editor = openEditor(view);
-    QVERIFY(editor);
-    QTest::keyClicks(editor, text.mid(1));
-    QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents();
-}
-
 const QString kChanged = QStringLiteral("Изменено");
 
 } // namespace
@@ -259,7 +246,7 @@ private Q_SLOTS:
 
         // A row of the settings table typed into; the next one left as it was.
         SettingsTable *table = form->settingsPage()->VLESetting;
-        typeInto(table, table->model()->index(0, 1), QStringLiteral("internet.ru"));
+        typeIntoCell(table, table->model()->index(0, 1), QStringLiteral("internet.ru"));
         QVERIFY(cellDescription(table, 0, 1).startsWith(kChanged));
         QCOMPARE(cellDescription(table, 1, 1), QString());
         // Typed back to what the unit holds (nothing yet): no longer changed.
@@ -276,7 +263,7 @@ private Q_SLOTS:
         // A corrector's serial number in the grid.
         pages->setCurrentWidget(form->correctorsPage());
         StringGrid *grid = form->correctorsPage()->StringGrid2;
-        typeInto(grid, grid->model()->index(1, CorrectorsModel::SerialColumn),
+        typeIntoCell(grid, grid->model()->index(1, CorrectorsModel::SerialColumn),
                  QStringLiteral("100235"));
         QVERIFY(cellDescription(grid, 1, CorrectorsModel::SerialColumn).startsWith(kChanged));
         QCOMPARE(cellDescription(grid, 2, CorrectorsModel::SerialColumn), QString());

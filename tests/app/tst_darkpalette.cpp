@@ -101,19 +101,6 @@ void activate(QWidget *window)
     QVERIFY(QTest::qWaitForWindowActive(window));
 }
 
-// Makes the cell the view's current one and types the text into it, ending with Enter.
-void typeInto(QAbstractItemView *view, const QModelIndex &index, const QString &text)
-{
-    view->setFocus();
-    view->setCurrentIndex(index);
-    QTest::keyClicks(view, text.left(1));
-    QLineEdit *editor = openEditor(view);
-    QVERIFY(editor);
-    QTest::keyClicks(editor, text.mid(1));
-    QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents();
-}
-
 // Where a changed value is painted, and in which colour the window paints it.
 struct Painted
 {
@@ -132,7 +119,7 @@ void changeValue(TForm1 &form, Place place)
     case Place::SettingsRow: {
         SettingsTable *table = form.settingsPage()->VLESetting;
         pages->setCurrentWidget(form.settingsPage());
-        typeInto(table, table->model()->index(0, 1), QStringLiteral("internet.ru"));
+        typeIntoCell(table, table->model()->index(0, 1), QStringLiteral("internet.ru"));
         // Moved away, so the cell is not drawn selected.
         table->setCurrentIndex(table->model()->index(3, 1));
         break;
@@ -140,7 +127,7 @@ void changeValue(TForm1 &form, Place place)
     case Place::CorrectorCell: {
         StringGrid *grid = form.correctorsPage()->StringGrid2;
         pages->setCurrentWidget(form.correctorsPage());
-        typeInto(grid, grid->model()->index(1, CorrectorsModel::SerialColumn),
+        typeIntoCell(grid, grid->model()->index(1, CorrectorsModel::SerialColumn),
                  QStringLiteral("100235"));
         grid->setCurrentIndex(grid->model()->index(2, CorrectorsModel::TypeColumn));
         break;
@@ -202,6 +189,27 @@ void choosePalette(const QPalette &palette)
     QCoreApplication::processEvents();
 }
 
+// The palettes every colour is tried on: chosen before the window starts, or while it runs
+// (after the value or line is shown).
+struct PaletteCase
+{
+    const char *name;
+    QPalette palette;
+    bool whileRunning;
+    bool dark;
+};
+
+QList<PaletteCase> paletteCases()
+{
+    return {
+        {"light", light(), false, false},
+        {"Fusion dark", fusionDarkPalette(), false, true},
+        {"black", greyDarkPalette(0), false, true},
+        {"dim grey", greyDarkPalette(88), false, true},
+        {"Fusion dark chosen while running", fusionDarkPalette(), true, true},
+    };
+}
+
 } // namespace
 
 class DarkPaletteTest : public QObject
@@ -225,19 +233,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("whileRunning"); // chosen after the value was changed
         QTest::addColumn<bool>("dark");
         QTest::addColumn<int>("place");
-        const struct
-        {
-            const char *name;
-            QPalette palette;
-            bool whileRunning;
-            bool dark;
-        } palettes[] = {
-            {"light", light(), false, false},
-            {"Fusion dark", fusionDarkPalette(), false, true},
-            {"black", greyDarkPalette(0), false, true},
-            {"dim grey", greyDarkPalette(88), false, true},
-            {"Fusion dark chosen while running", fusionDarkPalette(), true, true},
-        };
+        const QList<PaletteCase> palettes = paletteCases();
         const struct
         {
             const char *name;
@@ -314,20 +310,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("whileRunning"); // chosen after the line was shown
         QTest::addColumn<bool>("dark");
         QTest::addColumn<int>("colour");
-        const struct
-        {
-            const char *name;
-            QPalette palette;
-            bool whileRunning;
-            bool dark;
-        } palettes[] = {
-            {"light", light(), false, false},
-            {"Fusion dark", fusionDarkPalette(), false, true},
-            {"black", greyDarkPalette(0), false, true},
-            {"dim grey", greyDarkPalette(88), false, true},
-            {"Fusion dark chosen while running", fusionDarkPalette(), true, true},
-            {"light again after dark", light(), true, false},
-        };
+        QList<PaletteCase> palettes = paletteCases();
+        palettes.append({"light again after dark", light(), true, false});
         const struct
         {
             const char *name;

@@ -18,24 +18,6 @@
 #include <QTabWidget>
 #include <QTest>
 
-namespace {
-
-// Types a new value into a row of the device-parameters table, as the operator does.
-void typeIntoRow(SettingsTable *view, int row, const QString &text)
-{
-    view->setFocus();
-    view->setCurrentIndex(view->model()->index(row, 1));
-    QTest::keyClick(view, Qt::Key_F2);
-    QLineEdit *editor = openEditor(view);
-    QVERIFY(editor);
-    editor->selectAll();
-    QTest::keyClicks(editor, text);
-    QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents();
-}
-
-} // namespace
-
 class QuestionBoxesTest : public QObject
 {
     Q_OBJECT

@@ -54,19 +54,6 @@ QStringList notRussian(const QStringList &texts)
     return odd;
 }
 
-void typeIntoRow(SettingsTable *view, int row, const QString &text)
-{
-    view->setFocus();
-    view->setCurrentIndex(view->model()->index(row, 1));
-    QTest::keyClick(view, Qt::Key_F2);
-    QLineEdit *editor = openEditor(view);
-    QVERIFY(editor);
-    editor->selectAll();
-    QTest::keyClicks(editor, text);
-    QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents();
-}
-
 } // namespace
 
 class RussianWordsTest : public QObject

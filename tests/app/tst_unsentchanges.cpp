@@ -80,15 +80,8 @@ struct EditSession : Session
         tabs().setCurrentIndex(int(page));
         switch (page) {
         case Page::Settings: {
-            SettingsTable *view = form->settingsPage()->VLESetting;
-            view->setFocus();
-            view->setCurrentIndex(view->model()->index(SettingsRows::ApnAddress, 1));
-            QTest::keyClick(view, Qt::Key_F2);
-            auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-            QVERIFY(editor && view->isAncestorOf(editor));
-            editor->selectAll();
-            QTest::keyClicks(editor, QStringLiteral("new.apn"));
-            QTest::keyClick(editor, Qt::Key_Return);
+            typeIntoRow(form->settingsPage()->VLESetting, SettingsRows::ApnAddress,
+                        QStringLiteral("new.apn"));
             break;
         }
         case Page::Sensors: {

@@ -58,3 +58,32 @@ inline QLineEdit *openEditor(QAbstractItemView *view)
     auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
     return editor && view->isAncestorOf(editor) ? editor : nullptr;
 }
+
+// Types a new value over a row's value in the device-parameters table, as the operator does:
+// F2 opens the editor, the value is selected and typed over, Enter keeps it.
+inline void typeIntoRow(QAbstractItemView *view, int row, const QString &text)
+{
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(row, 1));
+    QTest::keyClick(view, Qt::Key_F2);
+    QLineEdit *editor = openEditor(view);
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+}
+
+// Makes the cell the view's current one and types the text into it, as the operator does: the
+// first key opens the editor, Enter ends it.
+inline void typeIntoCell(QAbstractItemView *view, const QModelIndex &index, const QString &text)
+{
+    view->setFocus();
+    view->setCurrentIndex(index);
+    QTest::keyClicks(view, text.left(1));
+    QLineEdit *editor = openEditor(view);
+    QVERIFY(editor);
+    QTest::keyClicks(editor, text.mid(1));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+}
