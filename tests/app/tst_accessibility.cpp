@@ -264,7 +264,7 @@ private Q_SLOTS:
         pages->setCurrentWidget(form->correctorsPage());
         StringGrid *grid = form->correctorsPage()->StringGrid2;
         typeIntoCell(grid, grid->model()->index(1, CorrectorsModel::SerialColumn),
-                 QStringLiteral("100235"));
+                     QStringLiteral("100235"));
         QVERIFY(cellDescription(grid, 1, CorrectorsModel::SerialColumn).startsWith(kChanged));
         QCOMPARE(cellDescription(grid, 2, CorrectorsModel::SerialColumn), QString());
 

@@ -128,7 +128,7 @@ void changeValue(TForm1 &form, Place place)
         StringGrid *grid = form.correctorsPage()->StringGrid2;
         pages->setCurrentWidget(form.correctorsPage());
         typeIntoCell(grid, grid->model()->index(1, CorrectorsModel::SerialColumn),
-                 QStringLiteral("100235"));
+                     QStringLiteral("100235"));
         grid->setCurrentIndex(grid->model()->index(2, CorrectorsModel::TypeColumn));
         break;
     }
