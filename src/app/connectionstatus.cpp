@@ -1,12 +1,8 @@
 #include "connectionstatus.h"
 
 #include "app/guarded.h"
-#include "app/widgets/plaintext.h"
 #include "link/comport.h"
 #include "unit/unitdata.h"
-
-#include <QPainter>
-#include <QStyle>
 
 namespace {
 
@@ -63,12 +59,9 @@ QString ConnectionStatus::textOf(const Facts &facts)
 
 ConnectionStatus::ConnectionStatus(const Connection &connection, const UnitData &data,
                                    QWidget *parent)
-    : QLabel(parent), m_connection(connection), m_data(data)
+    : CutLabel(parent), m_connection(connection), m_data(data)
 {
     setObjectName(QStringLiteral("StatusState"));
-    setTextFormat(Qt::PlainText);
-    // However long the text, the bar never widens the window.
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     connect(&data.identity, &UnitIdentity::titleChanged, this, [this] {
         guarded([this] {
             m_identityCurrent = true;
@@ -122,37 +115,5 @@ void ConnectionStatus::refresh()
     m_facts.route = m_connection.linkType();
     m_facts.unitName = m_identityCurrent ? oneLine(m_data.identity.DeviceName) : QString();
     m_facts.unitNumber = m_identityCurrent ? oneLine(m_data.identity.DeviceNumber) : QString();
-    showWhole(textOf(m_facts));
-}
-
-void ConnectionStatus::showWhole(const QString &text)
-{
-    if (text != QLabel::text())
-        setText(text);
-    setToolTip(cutShort() ? PlainText::toolTip(text) : QString());
-}
-
-bool ConnectionStatus::cutShort() const
-{
-    return fontMetrics().horizontalAdvance(text()) > contentsRect().width();
-}
-
-QSize ConnectionStatus::minimumSizeHint() const
-{
-    return {0, QLabel::minimumSizeHint().height()};
-}
-
-void ConnectionStatus::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    const QRect area = contentsRect();
-    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
-    style()->drawItemText(&painter, area, int(alignment()) | Qt::TextSingleLine, palette(),
-                          isEnabled(), shown, foregroundRole());
-}
-
-void ConnectionStatus::resizeEvent(QResizeEvent *event)
-{
-    QLabel::resizeEvent(event);
-    guarded([this] { showWhole(text()); });
+    showText(textOf(m_facts));
 }

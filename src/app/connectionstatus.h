@@ -1,8 +1,7 @@
 #pragma once
 
+#include "app/widgets/cutlabel.h"
 #include "link/connection.h"
-
-#include <QLabel>
 
 struct UnitData;
 
@@ -12,7 +11,7 @@ struct UnitData;
 // as read. A failed Connect and a lost line say so until the next Connect. The unit's name and
 // number are shown as plain text; a text too long for the bar is cut at its end and shown
 // whole in the tool tip.
-class ConnectionStatus : public QLabel
+class ConnectionStatus : public CutLabel
 {
     Q_OBJECT
 public:
@@ -42,16 +41,8 @@ public:
     // The dial's countdown, as the log counts it.
     void showDialCountdown(int secondsLeft);
 
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
     void refresh();
-    void showWhole(const QString &text);
-    bool cutShort() const;
 
     const Connection &m_connection;
     const UnitData &m_data;

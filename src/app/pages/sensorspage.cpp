@@ -3,9 +3,9 @@
 #include "app/guarded.h"
 #include "app/widgets/cellselector.h"
 #include "app/widgets/changedvalue.h"
+#include "app/widgets/cutlabel.h"
 #include "app/widgets/gridselectors.h"
 #include "app/widgets/gridtextdelegate.h"
-#include "app/widgets/plaintext.h"
 #include "app/widgets/stringgrid.h"
 #include "devices/sensorsmodel.h"
 #include "devices/sensorsops.h"
@@ -44,11 +44,9 @@ SensorsPage::SensorsPage(SensorsModel &sensors, PageHost &host, QWidget *parent)
     ComboBox3->setAccessibleName(QStringLiteral("Реакция на срабатывание"));
 
     Label3 = named(new QLabel(QStringLiteral("Напряжение батареи:")), "Label3");
-    Label5 = named(new QLabel, "Label5");
-    Label5->setTextFormat(Qt::PlainText); // the battery voltage as the unit gives it
-    // An odd reply, however long, never widens the window: what the page has no room for is in
-    // the tool tip.
-    Label5->setSizePolicy(QSizePolicy::Ignored, Label5->sizePolicy().verticalPolicy());
+    // The battery voltage as the unit gives it: an odd reply, however long, never widens the
+    // window.
+    Label5 = named(new CutLabel, "Label5");
     Label4 = named(new QLabel(QStringLiteral("Пороговое напряжение:")), "Label4");
     Edit5 = named(new QLineEdit, "Edit5");
     Edit5->setMaximumWidth(60);
@@ -161,11 +159,7 @@ void SensorsPage::ComboBox3Exit()
 
 void SensorsPage::showFields()
 {
-    Label5->setText(m_sensors.battery());
-    Label5->setToolTip(Label5->fontMetrics().horizontalAdvance(Label5->text()) >
-                               Label5->contentsRect().width()
-                           ? PlainText::toolTip(Label5->text())
-                           : QString());
+    Label5->showText(m_sensors.battery());
     if (Edit5->text() != m_sensors.threshold())
         Edit5->setText(m_sensors.threshold());
     if (Edit6->text() != m_sensors.samplePeriod())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/widgets/cellselector.h"
+#include "app/widgets/cutlabel.h"
 
 #include <QWidget>
 
@@ -37,7 +38,7 @@ public:
     CellSelector *ComboBox2 = nullptr;
     CellSelector *ComboBox3 = nullptr;
     QLabel *Label3 = nullptr;
-    QLabel *Label5 = nullptr;
+    CutLabel *Label5 = nullptr;
     QLabel *Label4 = nullptr;
     QLineEdit *Edit5 = nullptr;
     QLabel *Label7 = nullptr;

@@ -2,9 +2,10 @@
 
 #include <QFrame>
 
-class QLabel;
+class CutLabel;
 
-// A strip with a centred caption; other widgets can sit at its ends.
+// A strip with a centred caption on one line, cut with "…" where it has no room and then
+// whole in its tool tip; other widgets can sit at its ends.
 class CaptionPanel : public QFrame
 {
     Q_OBJECT
@@ -18,5 +19,5 @@ public:
     void setEnds(QWidget *left, QWidget *right);
 
 private:
-    QLabel *m_caption;
+    CutLabel *m_caption;
 };
